@@ -1,0 +1,20 @@
+# Warnings are errors in every preset.
+function(krstv_target_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# Builds one translation unit per header that includes only that header, so that a header
+# that does not compile on its own fails the build.
+function(krstv_add_header_check library)
+    set(sources "")
+    foreach(header IN LISTS ARGN)
+        get_filename_component(name "${header}" NAME_WE)
+        get_filename_component(file "${header}" NAME)
+        set(tu "${CMAKE_CURRENT_BINARY_DIR}/header_check/${library}/${name}.cpp")
+        file(CONFIGURE OUTPUT "${tu}" CONTENT "#include \"${file}\"\n#include \"${file}\"\n")
+        list(APPEND sources "${tu}")
+    endforeach()
+    add_library(${library}_header_check OBJECT ${sources})
+    target_link_libraries(${library}_header_check PRIVATE ${library})
+    krstv_target_warnings(${library}_header_check)
+endfunction()

@@ -1,0 +1,5 @@
+// Placeholder: this family is not built yet.
+#ifndef KRSTV_STORAGEVARIABLECONTAINER_H_
+#define KRSTV_STORAGEVARIABLECONTAINER_H_
+
+#endif  // KRSTV_STORAGEVARIABLECONTAINER_H_

@@ -1,0 +1,5 @@
+// Placeholder: this family is not built yet.
+#ifndef KRSTV_STORAGEVARIABLESFACTORY_H_
+#define KRSTV_STORAGEVARIABLESFACTORY_H_
+
+#endif  // KRSTV_STORAGEVARIABLESFACTORY_H_

@@ -1,0 +1,51 @@
+// Readers and writers of the canonical texts of bool, int, double, KRGenTime and
+// KRGenTimeDiff. Readers accept the whole text or nothing: no blanks are skipped, no
+// character outside ASCII is accepted, and on refusal the output keeps what the caller preset.
+// convert(convert2str(v)) gives back v exactly for every value. Nothing throws but
+// std::bad_alloc; every operation may run on any thread.
+#ifndef KRGEN_CONVERT_H_
+#define KRGEN_CONVERT_H_
+
+#include <string>
+
+#include "KRGenExport.h"
+#include "KRGenTime.h"
+
+namespace Gen {
+
+// Reads `text` into `*out`; returns false and leaves `*out` untouched when the text does not
+// match the type's grammar:
+//   bool          true, false, 1, 0 (letters in any case)
+//   int           [+-]digits, within 32 bits
+//   double        [+-]decimal with optional fraction and exponent, inf, infinity, nan (any
+//                 case); finite texts that overflow are refused; no hexadecimal
+//   KRGenTime     YYYY-MM-DDThh:mm:ss[.f{1,7}][Z|+hh:mm|-hh:mm] ('T' or one blank), years
+//                 0001-9999, or @ticks for points outside those years
+//   KRGenTimeDiff [-][d.]h:mm:ss[.f{1,7}] (hours 00-23 when days are given)
+template <class T>
+bool convert(const std::wstring& text, T* out);
+
+template <>
+KRGEN_API bool convert<bool>(const std::wstring& text, bool* out);
+template <>
+KRGEN_API bool convert<int>(const std::wstring& text, int* out);
+template <>
+KRGEN_API bool convert<double>(const std::wstring& text, double* out);
+template <>
+KRGEN_API bool convert<KRGenTime>(const std::wstring& text, KRGenTime* out);
+template <>
+KRGEN_API bool convert<KRGenTimeDiff>(const std::wstring& text, KRGenTimeDiff* out);
+
+// Canonical texts: "true"/"false"; shortest decimal ("-2147483648"); the shortest text that
+// reads back as the same double ("0.1", "1e+100", "-0", "inf", "-inf", "nan");
+// "YYYY-MM-DDThh:mm:ss[.fffffff]Z" in UTC (fraction only when not zero, trailing zeros
+// dropped) or "@ticks" outside the years 0001-9999; "[-][d.]hh:mm:ss[.fffffff]".
+KRGEN_API std::wstring convert2str(bool value);
+KRGEN_API std::wstring convert2str(int value);
+KRGEN_API std::wstring convert2str(double value);
+KRGEN_API std::wstring convert2str(const KRGenTime& value);
+KRGEN_API std::wstring convert2str(const KRGenTimeDiff& value);
+
+}  // namespace Gen
+
+#endif  // KRGEN_CONVERT_H_

@@ -1,0 +1,54 @@
+// Time types of the general support library: a point on the UTC time line and a signed
+// duration, both counted in 100 ns ticks. Plain copyable values; no operation fails.
+#ifndef KRGEN_TIME_H_
+#define KRGEN_TIME_H_
+
+#include <cstdint>
+
+#include "KRGenExport.h"
+
+// A point in time: signed 100 ns ticks since 1970-01-01T00:00:00Z.
+class KRGenTime {
+public:
+    enum EInit { eInitNull = 0, eInitNow = 1 };
+
+    // eInitNull is the epoch itself (usable in constant expressions); eInitNow the current
+    // system time.
+    constexpr explicit KRGenTime(EInit init) noexcept
+        : m_iTicks(init == eInitNow ? NowTicks() : 0) {}
+
+    static constexpr KRGenTime FromTicks(std::int64_t ticks) noexcept {
+        KRGenTime t(eInitNull);
+        t.m_iTicks = ticks;
+        return t;
+    }
+
+    constexpr std::int64_t GetTicks() const noexcept { return m_iTicks; }
+
+    // Strict order of the ticks.
+    constexpr bool Less(const KRGenTime& other) const noexcept { return m_iTicks < other.m_iTicks; }
+
+private:
+    KRGEN_API static std::int64_t NowTicks() noexcept;
+
+    std::int64_t m_iTicks;
+};
+
+// A signed duration in 100 ns ticks; default-constructed it is zero.
+class KRGenTimeDiff {
+public:
+    constexpr KRGenTimeDiff() noexcept = default;
+
+    static constexpr KRGenTimeDiff FromTicks(std::int64_t ticks) noexcept {
+        KRGenTimeDiff d;
+        d.m_iTicks = ticks;
+        return d;
+    }
+
+    constexpr std::int64_t GetTimeDiff() const noexcept { return m_iTicks; }
+
+private:
+    std::int64_t m_iTicks = 0;
+};
+
+#endif  // KRGEN_TIME_H_

@@ -1,0 +1,10 @@
+# Sources and public headers of this subsystem (paths relative to the project root).
+set(KRSTV_SOURCES_CONTAINERS
+    src/containers/Placeholder.cpp)
+set(KRSTV_HEADERS_CONTAINERS
+    include/KRGenHandleMap.h
+    include/KRStvValueContainer.h
+    include/KRStvStorageVariableContainer.h
+    include/KRStvKeyMapping.h
+    include/KRStvStorageVariableInfo.h
+)

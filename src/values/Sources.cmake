@@ -1,0 +1,6 @@
+# Sources and public headers of this subsystem (paths relative to the project root).
+set(KRSTV_SOURCES_VALUES
+    src/values/Placeholder.cpp)
+set(KRSTV_HEADERS_VALUES
+    include/KRStvValue.h
+)
