@@ -3,9 +3,9 @@
 #ifndef TXTS_H_
 #define TXTS_H_
 
-#include <string>
-
 #include "TxtsExport.h"
+
+#include <string>
 
 namespace Txts {
 

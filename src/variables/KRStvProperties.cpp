@@ -1,0 +1,65 @@
+#include "KRStvProperties.h"
+
+#include "KRGenOsInfo.h"
+#include "KRGenTimeStringFormatter.h"
+
+namespace Stv {
+
+namespace {
+
+// The default format of a value type in the locale in force now: times and durations only.
+std::wstring GetDefaultFormat(EValueType valueType) {
+    if (valueType == eVtTime) {
+        return KRGenTimeStringFormatter::GetDefaultDateTimeFormat(KRGenOsInfo::GetDefaultLocale(),
+                                                                  true, true);
+    }
+    if (valueType == eVtDuration) {
+        return KRGenTimeStringFormatter::GetDefaultDurationFormat(KRGenOsInfo::GetDefaultLocale(),
+                                                                  true);
+    }
+    return std::wstring();
+}
+
+}  // namespace
+
+Properties::Properties()
+    : m_eScope(eScopeUndefined),
+      m_eValueType(eVtInvalid),
+      m_strValueUnit(g_ValueUnitInvalid),
+      m_eValueUpdate(eValueUpdateUndefined),
+      m_ePredefType(ePredefTypeInvalid),
+      m_bOtherValueAllowed(true),
+      m_bEditable(true) {}
+
+Properties::Properties(const std::wstring& name, const std::wstring& description, EScope scope,
+                       EValueType valueType, bool editable, bool otherValueAllowed)
+    : m_strName(name),
+      m_strDescription(description),
+      m_eScope(scope),
+      m_eValueType(valueType),
+      m_eValueUpdate(eValueUpdateDefault),
+      m_ePredefType(ePredefTypeNone),
+      m_bOtherValueAllowed(otherValueAllowed),
+      m_notation(GetDefaultFormat(valueType)),
+      m_bEditable(editable) {}
+
+Properties::Properties(const std::wstring& name, const std::wstring& description, EScope scope,
+                       EValueType valueType, const std::wstring& valueUnit,
+                       const Notation& notation, bool editable, bool otherValueAllowed)
+    : m_strName(name),
+      m_strDescription(description),
+      m_eScope(scope),
+      m_eValueType(valueType),
+      m_strValueUnit(valueUnit),
+      m_eValueUpdate(eValueUpdateDefault),
+      m_ePredefType(ePredefTypeNone),
+      m_bOtherValueAllowed(otherValueAllowed),
+      m_notation(notation),
+      m_bEditable(editable) {}
+
+bool Properties::IsValid() const noexcept {
+    return m_eScope != eScopeUndefined && m_eValueType != eVtInvalid &&
+           m_ePredefType != ePredefTypeInvalid;
+}
+
+}  // namespace Stv
