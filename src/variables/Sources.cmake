@@ -1,6 +1,5 @@
 # Sources and public headers of this subsystem (paths relative to the project root).
 set(KRSTV_SOURCES_VARIABLES
-    src/variables/Placeholder.cpp
     src/variables/KRStvProperties.cpp
     src/variables/KRStvStorageVariable.cpp
     src/variables/KRStvVisitor.cpp

@@ -19,9 +19,15 @@ namespace Gen {
 //   int           [+-]digits, within 32 bits
 //   double        [+-]decimal with optional fraction and exponent, inf, infinity, nan (any
 //                 case); finite texts that overflow are refused; no hexadecimal
-//   KRGenTime     YYYY-MM-DDThh:mm:ss[.f{1,7}][Z|+hh:mm|-hh:mm] ('T' or one blank), years
-//                 0001-9999, or @ticks for points outside those years
-//   KRGenTimeDiff [-][d.]h:mm:ss[.f{1,7}] (hours 00-23 when days are given)
+//   KRGenTime     YYYY-MM-DDThh:mm:ss[.f{1,7}][Z|+hh:mm|-hh:mm] ('T' or one blank; no zone
+//                 is UTC), years 0001-9999, a real date, hh 00-23, mm and ss 00-59, offsets
+//                 up to 23:59; or @[-]ticks (1 to 19 digits, any tick count)
+//   KRGenTimeDiff [-][d.]h:mm:ss[.f{1,7}]: after days 1 or 2 hour digits up to 23, without
+//                 them any number of hour digits; the total must fit in 64-bit ticks
+// Texts of any length are read exactly, without heap allocation: a double text longer than
+// 1024 characters is first reduced to its 800 leading significant digits and a sticky digit,
+// which rounds to the same double. A double text whose value rounds to zero (1e-400) reads as
+// the zero of its sign.
 template <class T>
 bool convert(const std::wstring& text, T* out);
 

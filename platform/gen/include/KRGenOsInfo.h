@@ -7,9 +7,11 @@
 
 class KRGEN_API KRGenOsInfo {
 public:
-    // The LCID of the process's default locale (from LC_ALL, LC_TIME, LANG as ICU reads them);
-    // the C and POSIX locales count as en-US (0x0409). An override set with SetDefaultLocale
-    // takes precedence.
+    // The LCID of the process's default locale as ICU determines it on its first use: the
+    // program's LC_MESSAGES locale when it set one with setlocale, else the first of the
+    // environment variables LC_ALL, LC_MESSAGES, LANG that is set. The C and POSIX locales,
+    // and names without an LCID, count as en-US (0x0409). An override set with
+    // SetDefaultLocale takes precedence.
     static unsigned long GetDefaultLocale();
 
     // Overrides the default locale for the whole process; 0 removes the override.

@@ -1,0 +1,276 @@
+// Readers and writers of the canonical texts of bool, int and double.
+#include "KRGenConvert.h"
+
+#include "KRGenConvertDetail.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <system_error>
+
+namespace Gen {
+
+namespace {
+
+using detail::IsDigit;
+using detail::NarrowAscii;
+using detail::WidenAscii;
+
+// (c | 0x20) folds only 'A'-'Z' onto 'a'-'z': any other character keeps a bit that no
+// lower-case letter has.
+constexpr bool IsLetter(wchar_t c, char lower) noexcept {
+    return (c | 0x20) == lower;
+}
+
+// Texts up to this length are narrowed as they stand; longer ones can only be decimals with
+// very many digits and are compacted first (see CompactLongDecimal).
+constexpr std::size_t kNumberBuffer = 1024;
+
+// A double rounds correctly from its first 767 significant decimal digits and whether any
+// later digit is non-zero; 800 leaves a margin.
+constexpr std::size_t kKeptDigits = 800;
+constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;  // saturates exponent digits
+constexpr std::int64_t kScaleCap = 99'999;  // far beyond both ends of the double range
+
+// Rewrites a decimal text too long for the stack buffer as "[-]<digits>e<scale>" with at most
+// kKeptDigits significant digits plus one sticky '1' standing for dropped non-zero digits, so
+// that it rounds to the same double as the full text. Checks the grammar on the way; false
+// when the text is not a decimal number. `buf` holds kNumberBuffer characters.
+bool CompactLongDecimal(const wchar_t* p, const wchar_t* end, char* buf, std::size_t* n) noexcept {
+    std::size_t o = 0;
+    if (p != end && *p == L'-') {
+        buf[o++] = '-';
+        ++p;
+    }
+    std::int64_t scale = 0;  // the value is <kept digits> * 10^scale
+    std::size_t kept = 0;
+    bool anyDigit = false;
+    bool inFraction = false;
+    bool sticky = false;
+    for (; p != end; ++p) {
+        const wchar_t c = *p;
+        if (c == L'.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (!IsDigit(c)) {
+            break;
+        }
+        anyDigit = true;
+        if (kept == 0 && c == L'0') {
+            scale -= inFraction ? 1 : 0;
+        } else if (kept < kKeptDigits) {
+            buf[o++] = static_cast<char>(c);
+            ++kept;
+            scale -= inFraction ? 1 : 0;
+        } else {
+            sticky = sticky || c != L'0';
+            scale += inFraction ? 0 : 1;
+        }
+    }
+    if (!anyDigit) {
+        return false;
+    }
+    if (p != end) {
+        if (*p != L'e' && *p != L'E') {
+            return false;
+        }
+        ++p;
+        bool negative = false;
+        if (p != end && (*p == L'+' || *p == L'-')) {
+            negative = *p == L'-';
+            ++p;
+        }
+        if (p == end) {
+            return false;
+        }
+        std::int64_t exponent = 0;
+        for (; p != end; ++p) {
+            if (!IsDigit(*p)) {
+                return false;
+            }
+            exponent = std::min(exponent * 10 + (*p - L'0'), kExponentCap);
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    if (kept == 0) {
+        buf[o++] = '0';
+        scale = 0;
+    } else if (sticky) {
+        buf[o++] = '1';
+        --scale;
+    }
+    buf[o++] = 'e';
+    const auto written =
+        std::to_chars(buf + o, buf + kNumberBuffer, std::clamp(scale, -kScaleCap, kScaleCap));
+    *n = static_cast<std::size_t>(written.ptr - buf);
+    return true;
+}
+
+// Whether a decimal text (already matched by from_chars) is below 1 in magnitude, from the
+// position of its first non-zero digit and its exponent. Only asked for out-of-range texts,
+// which are either at least 1e308 or below 1e-323, so the answer tells underflow from overflow.
+bool IsBelowOne(const char* p, const char* end) noexcept {
+    if (p != end && *p == '-') {
+        ++p;
+    }
+    std::int64_t magnitude = 0;  // power of ten of the first non-zero digit
+    bool found = false;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+        if (found || *p != '0') {
+            magnitude += found ? 1 : 0;
+            found = true;
+        }
+    }
+    if (p != end && *p == '.') {
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
+            if (!found) {
+                --magnitude;
+                found = *p != '0';
+            }
+        }
+    }
+    std::int64_t exponent = 0;
+    bool negative = false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+            exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), kExponentCap);
+        }
+    }
+    return magnitude + (negative ? -exponent : exponent) < 0;
+}
+
+bool ReadDouble(const char* first, const char* last, double* out) noexcept {
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ptr != last) {
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // libstdc++ reports a text that rounds to zero like one that overflows, and sets no
+        // value: the first stands for the zero of its sign, the second is refused.
+        if (!IsBelowOne(first, last)) {
+            return false;
+        }
+        value = *first == '-' ? -0.0 : 0.0;
+    } else if (ec != std::errc{}) {
+        return false;
+    } else if (std::isnan(value) && last[-1] == ')') {
+        return false;  // "nan(chars)" is not part of the grammar
+    }
+    *out = value;
+    return true;
+}
+
+}  // namespace
+
+template <>
+bool convert<bool>(const std::wstring& text, bool* out) {
+    const wchar_t* s = text.data();
+    switch (text.size()) {
+        case 1:
+            if (s[0] != L'0' && s[0] != L'1') {
+                return false;
+            }
+            *out = s[0] == L'1';
+            return true;
+        case 4:
+            if (!IsLetter(s[0], 't') || !IsLetter(s[1], 'r') || !IsLetter(s[2], 'u') ||
+                !IsLetter(s[3], 'e')) {
+                return false;
+            }
+            *out = true;
+            return true;
+        case 5:
+            if (!IsLetter(s[0], 'f') || !IsLetter(s[1], 'a') || !IsLetter(s[2], 'l') ||
+                !IsLetter(s[3], 's') || !IsLetter(s[4], 'e')) {
+                return false;
+            }
+            *out = false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+template <>
+bool convert<int>(const std::wstring& text, int* out) {
+    const wchar_t* p = text.data();
+    const wchar_t* const end = p + text.size();
+    char buf[16];
+    std::size_t n = 0;
+    if (p != end && (*p == L'+' || *p == L'-')) {
+        if (*p == L'-') {
+            buf[n++] = '-';
+        }
+        ++p;
+    }
+    // Leading zeros carry no value; without them more than ten digits cannot fit.
+    while (end - p > 1 && *p == L'0') {
+        ++p;
+    }
+    const auto count = static_cast<std::size_t>(end - p);
+    if (count == 0 || count > 10 || !IsDigit(*p) || !NarrowAscii(p, count, buf + n)) {
+        return false;
+    }
+    n += count;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(buf, buf + n, value);
+    if (ec != std::errc{} || ptr != buf + n) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+template <>
+bool convert<double>(const std::wstring& text, double* out) {
+    const wchar_t* p = text.data();
+    const wchar_t* const end = p + text.size();
+    // from_chars takes no '+': drop it here, but refuse a second sign after it.
+    if (p != end && *p == L'+') {
+        ++p;
+        if (p != end && *p == L'-') {
+            return false;
+        }
+    }
+    char buf[kNumberBuffer];
+    const auto count = static_cast<std::size_t>(end - p);
+    std::size_t n = count;
+    if (count <= kNumberBuffer) {
+        if (!NarrowAscii(p, count, buf)) {
+            return false;
+        }
+    } else if (!CompactLongDecimal(p, end, buf, &n)) {
+        return false;
+    }
+    return ReadDouble(buf, buf + n, out);
+}
+
+std::wstring convert2str(bool value) {
+    return value ? std::wstring(L"true") : std::wstring(L"false");
+}
+
+std::wstring convert2str(int value) {
+    char buf[16];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value);
+    return WidenAscii(buf, written.ptr);
+}
+
+std::wstring convert2str(double value) {
+    if (std::isnan(value)) {
+        return std::wstring(L"nan");  // any NaN, whatever its sign and payload
+    }
+    char buf[32];  // the longest shortest form is 24 characters ("-2.2250738585072014e-308")
+    const auto written = std::to_chars(buf, buf + sizeof buf, value);
+    return WidenAscii(buf, written.ptr);
+}
+
+}  // namespace Gen
