@@ -1,5 +1,110 @@
-// Placeholder: this family is not built yet.
+// Value checkers: whether a value is acceptable for a storage variable, one checker per value
+// type, handed out by a process-wide container. Checkers keep no state, so Check may run on many
+// threads at once as long as no thread changes the variable being read. A rejection is false.
 #ifndef KRSTV_VALUECHECKER_H_
 #define KRSTV_VALUECHECKER_H_
+
+#include "KRStvExport.h"
+#include "KRStvFwd.h"
+
+// Decides for one value type whether a value suits a variable. Check never changes the value
+// or the variable, and ignores the value type that the value carries.
+class KRSTV_API KRStvValueChecker {
+  public:
+    KRStvValueChecker() = default;
+    KRStvValueChecker(const KRStvValueChecker&) = default;
+    KRStvValueChecker& operator=(const KRStvValueChecker&) = default;
+    virtual ~KRStvValueChecker();
+
+    virtual bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const = 0;
+};
+
+// Accepts exactly the payloads that read as its own value type (KRStvValueDataUtil::IsType):
+// the empty payload always, every text for the text types. The variable is not looked at and
+// may be null. The value type is fixed at construction: copyable, not assignable.
+class KRSTV_API KRStvValueCheckerDefault : public KRStvValueChecker {
+  public:
+    explicit KRStvValueCheckerDefault(Stv::EValueType type) noexcept : m_eVt(type) {}
+    KRStvValueCheckerDefault(const KRStvValueCheckerDefault&) = default;
+    KRStvValueCheckerDefault& operator=(const KRStvValueCheckerDefault&) = delete;
+    ~KRStvValueCheckerDefault() override;
+
+    bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
+
+  private:
+    const Stv::EValueType m_eVt;
+};
+
+// Accepts a non-empty payload that reads as a double and meets the variable's predefinition:
+//   list (2)  other values allowed, or an empty list of predefined strings, or a predefined
+//             double equal to the number (exact comparison; NaN equals nothing);
+//   range (3) an empty or inverted range, or a number within the inclusive bounds;
+//   any other predefinition type: every number.
+// The variable must not be null when the payload reads as a double.
+class KRSTV_API KRStvValueCheckerDouble : public KRStvValueChecker {
+  public:
+    KRStvValueCheckerDouble() = default;
+    KRStvValueCheckerDouble(const KRStvValueCheckerDouble&) = default;
+    KRStvValueCheckerDouble& operator=(const KRStvValueCheckerDouble&) = default;
+    ~KRStvValueCheckerDouble() override;
+
+    bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
+};
+
+// Accepts a text when the variable allows other values, when its list of predefined strings is
+// empty, or when the text equals an entry code unit for code unit (case and blanks count). The
+// predefinition type is not asked for. The variable must not be null.
+class KRSTV_API KRStvValueCheckerText : public KRStvValueChecker {
+  public:
+    KRStvValueCheckerText() = default;
+    KRStvValueCheckerText(const KRStvValueCheckerText&) = default;
+    KRStvValueCheckerText& operator=(const KRStvValueCheckerText&) = default;
+    ~KRStvValueCheckerText() override;
+
+    bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
+};
+
+// Accepts everything; looks at neither the variable nor the value.
+class KRSTV_API KRStvValueCheckerNull : public KRStvValueChecker {
+  public:
+    KRStvValueCheckerNull() = default;
+    KRStvValueCheckerNull(const KRStvValueCheckerNull&) = default;
+    KRStvValueCheckerNull& operator=(const KRStvValueCheckerNull&) = default;
+    ~KRStvValueCheckerNull() override;
+
+    bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
+};
+
+// One checker per value type, held by value. The process-wide container is built on the first
+// call of Instance (exactly once, also when first called from several threads) and lives until
+// the library is unloaded; a container built by a caller behaves the same. Copy and move both
+// copy every checker; there is no assignment.
+class KRSTV_API KRStvValueCheckerContainer {
+  public:
+    KRStvValueCheckerContainer();
+    KRStvValueCheckerContainer(const KRStvValueCheckerContainer&) = default;
+    KRStvValueCheckerContainer(KRStvValueCheckerContainer&&) = default;
+    KRStvValueCheckerContainer& operator=(const KRStvValueCheckerContainer&) = delete;
+    KRStvValueCheckerContainer& operator=(KRStvValueCheckerContainer&&) = delete;
+    ~KRStvValueCheckerContainer();
+
+    static KRStvValueCheckerContainer* Instance();
+
+    // The checker for `type`: the default checker of the type for 0, 1, 4, 5, 6 and 7, the
+    // double checker for 2, the text checker for 3, the null checker for -1 and every other
+    // number. Never null; borrowed from this container and valid as long as it lives.
+    const KRStvValueChecker* GetChecker(Stv::EValueType type) const;
+
+  private:
+    KRStvValueCheckerNull m_checkerNull;
+    KRStvValueCheckerDefault m_checkerBool;
+    KRStvValueCheckerDefault m_checkerInt;
+    KRStvValueCheckerDouble m_checkerDouble;
+    KRStvValueCheckerText m_checkerString;
+    KRStvValueCheckerDefault m_checkerTime;
+    KRStvValueCheckerDefault m_checkerDuration;
+    KRStvValueCheckerDefault m_checkerStringFree;
+    KRStvValueCheckerDefault m_checkerIntOrNone;
+};
 
 #endif  // KRSTV_VALUECHECKER_H_

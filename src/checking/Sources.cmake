@@ -1,6 +1,7 @@
 # Sources and public headers of this subsystem (paths relative to the project root).
 set(KRSTV_SOURCES_CHECKING
-    src/checking/Placeholder.cpp)
+    src/checking/KRStvValueChecker.cpp
+    src/checking/KRStvValueFormatter.cpp)
 set(KRSTV_HEADERS_CHECKING
     include/KRStvValueChecker.h
     include/KRStvValueFormatter.h

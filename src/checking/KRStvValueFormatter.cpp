@@ -1,0 +1,133 @@
+#include "KRStvValueFormatter.h"
+
+#include "KRGenConvert.h"
+#include "KRGenOsInfo.h"
+#include "KRGenStringDefines.h"
+#include "KRGenTime.h"
+#include "KRGenTimeStringFormatter.h"
+#include "KRStvProperties.h"
+#include "KRStvStorageVariable.h"
+#include "KRStvValue.h"
+
+#include <boost/logic/tribool.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::wstring& EmptyText() {
+    return KRGenStringDefinesTraits<wchar_t>::ms_strEmpty;
+}
+
+}  // namespace
+
+KRStvValueFormatter::~KRStvValueFormatter() = default;
+
+KRStvValueFormatterNull::~KRStvValueFormatterNull() = default;
+
+std::wstring KRStvValueFormatterNull::Format(const KRStvStorageVariable* /*variable*/,
+                                             const KRStvValue& value) const {
+    return value.GetAsString();
+}
+
+KRStvValueFormatterBoolean::~KRStvValueFormatterBoolean() = default;
+
+std::wstring KRStvValueFormatterBoolean::Format(const KRStvStorageVariable* variable,
+                                                const KRStvValue& value) const {
+    const std::wstring text = value.GetAsString();
+    bool flag = false;
+    if (text.empty() || !Gen::convert<bool>(text, &flag)) {
+        return EmptyText();
+    }
+    const std::vector<std::wstring> labels = variable->GetPredefinedString();
+    if (labels.size() < 2) {
+        return EmptyText();
+    }
+    return labels[flag ? 1 : 0];
+}
+
+KRStvValueFormatterDouble::~KRStvValueFormatterDouble() = default;
+
+std::wstring KRStvValueFormatterDouble::Format(const KRStvStorageVariable* variable,
+                                               const KRStvValue& value) const {
+    const std::wstring text = value.GetAsString();
+    double number = 0.0;
+    if (text.empty() || !Gen::convert<double>(text, &number)) {
+        return EmptyText();
+    }
+    std::int32_t precision = variable->GetPrecision();
+    if (precision == -1) {
+        precision = 0;
+    }
+    // Any other precision goes on unchanged: the number formatter bounds it itself.
+    const boost::logic::tribool scientific(variable->IsScientificNotation());
+    std::wstring result = m_formatter.Format2String(number, precision, scientific);
+    const std::wstring& unit = variable->GetValueUnit();
+    if (unit != Stv::g_ValueUnitInvalid) {
+        result += KRGenStringDefinesTraits<wchar_t>::ms_strSpace;
+        result += unit;
+    }
+    return result;
+}
+
+KRStvValueFormatterTime::~KRStvValueFormatterTime() = default;
+
+std::wstring KRStvValueFormatterTime::Format(const KRStvStorageVariable* variable,
+                                             const KRStvValue& value) const {
+    const std::wstring text = value.GetAsString();
+    KRGenTime time(KRGenTime::eInitNull);
+    if (text.empty() || !Gen::convert<KRGenTime>(text, &time)) {
+        return EmptyText();
+    }
+    const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
+    const std::wstring mask = variable->GetFormat();
+    // A formatter of this call's own: the mask is set anew on every call anyway, and nothing is
+    // shared between threads formatting at once.
+    KRGenTimeStringFormatter formatter;
+    formatter.SetAbsoluteMask(mask, locale);
+    return formatter.Format2String(time, true);
+}
+
+KRStvValueFormatterDuration::~KRStvValueFormatterDuration() = default;
+
+std::wstring KRStvValueFormatterDuration::Format(const KRStvStorageVariable* variable,
+                                                 const KRStvValue& value) const {
+    const std::wstring text = value.GetAsString();
+    KRGenTimeDiff duration;
+    if (text.empty() || !Gen::convert<KRGenTimeDiff>(text, &duration)) {
+        return EmptyText();
+    }
+    const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
+    const std::wstring mask = variable->GetFormat();
+    KRGenTimeStringFormatter formatter;  // per call, as for points in time
+    formatter.SetDurationMask(mask, Gen::eLeadTypeTotal, locale);
+    return formatter.Format2String(duration, true);
+}
+
+KRStvValueFormatterContainer::KRStvValueFormatterContainer() = default;
+
+KRStvValueFormatterContainer::~KRStvValueFormatterContainer() = default;
+
+KRStvValueFormatterContainer* KRStvValueFormatterContainer::Instance() {
+    // Built on first use; the compiler guards the construction against concurrent first calls.
+    static KRStvValueFormatterContainer s_container;
+    return &s_container;
+}
+
+std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
+                                                  const KRStvStorageVariable* variable,
+                                                  const KRStvValue& value) const {
+    switch (variable->GetValueType()) {
+        case Stv::eVtBool:
+            return m_formatterBoolean.Format(variable, value);
+        case Stv::eVtDouble:
+            return m_formatterDouble.Format(variable, value);
+        case Stv::eVtTime:
+            return m_formatterTime.Format(variable, value);
+        case Stv::eVtDuration:
+            return m_formatterDuration.Format(variable, value);
+        default:
+            return m_formatterNull.Format(variable, value);
+    }
+}

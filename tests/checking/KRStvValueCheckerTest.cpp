@@ -1,0 +1,344 @@
+#include "KRStvProperties.h"
+#include "KRStvStorageVariable.h"
+#include "KRStvValue.h"
+#include "KRStvValueChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+static_assert(std::is_abstract_v<KRStvValueChecker>);
+static_assert(std::is_copy_constructible_v<KRStvValueCheckerDefault>);
+static_assert(!std::is_copy_assignable_v<KRStvValueCheckerDefault>);
+static_assert(std::is_copy_assignable_v<KRStvValueCheckerDouble>);
+static_assert(std::is_copy_assignable_v<KRStvValueCheckerText>);
+static_assert(std::is_copy_assignable_v<KRStvValueCheckerNull>);
+static_assert(std::is_copy_constructible_v<KRStvValueCheckerContainer>);
+static_assert(std::is_move_constructible_v<KRStvValueCheckerContainer>);
+static_assert(!std::is_copy_assignable_v<KRStvValueCheckerContainer>);
+static_assert(!std::is_move_assignable_v<KRStvValueCheckerContainer>);
+
+constexpr auto kScope = static_cast<Stv::EScope>(1);
+
+// A user-defined variable of `type` that allows no other values and has no predefinition.
+KRStvUserDefinedVariable MakeVariable(Stv::EValueType type) {
+    KRStvUserDefinedVariable variable(
+        Stv::Properties(L"var", L"test variable", kScope, type, true, false));
+    return variable;
+}
+
+// A value whose payload is `text` exactly: type 3 keeps every text unchanged, and the checkers
+// look only at the payload.
+KRStvValue Raw(const std::wstring& text) {
+    return KRStvValue(Stv::eVtString, text);
+}
+
+const KRStvValueChecker* Checker(std::int32_t type) {
+    return KRStvValueCheckerContainer::Instance()->GetChecker(static_cast<Stv::EValueType>(type));
+}
+
+// Runs first in this file, so that the threads meet the container's first construction.
+TEST(KRStvValueCheckerContainerTest, InstanceIsOneObjectAlsoWhenFirstCalledFromManyThreads) {
+    constexpr int kThreads = 8;
+    std::vector<KRStvValueCheckerContainer*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&seen, i] { seen[i] = KRStvValueCheckerContainer::Instance(); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (auto* container : seen) {
+        EXPECT_EQ(container, KRStvValueCheckerContainer::Instance());
+    }
+}
+
+TEST(KRStvValueCheckerContainerTest, TypesOutsideZeroToSevenGetTheNullChecker) {
+    const auto* null = Checker(-1);
+    ASSERT_NE(null, nullptr);
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerNull*>(null), nullptr);
+    for (std::int32_t type : {8, 9, 100, -2, INT_MIN, INT_MAX}) {
+        EXPECT_EQ(Checker(type), null) << type;
+    }
+    // The null checker looks at nothing, so it takes even a null variable.
+    EXPECT_TRUE(null->Check(nullptr, Raw(L"anything")));
+    EXPECT_TRUE(null->Check(nullptr, KRStvValue()));
+}
+
+TEST(KRStvValueCheckerContainerTest, EachTypeHasItsChecker) {
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerDouble*>(Checker(2)), nullptr);
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerText*>(Checker(3)), nullptr);
+    for (std::int32_t type : {0, 1, 4, 5, 6, 7}) {
+        EXPECT_NE(dynamic_cast<const KRStvValueCheckerDefault*>(Checker(type)), nullptr) << type;
+    }
+    for (std::int32_t a = -1; a <= 7; ++a) {
+        for (std::int32_t b = a + 1; b <= 7; ++b) {
+            EXPECT_NE(Checker(a), Checker(b)) << a << " " << b;
+        }
+    }
+}
+
+// The container's default checkers answer for their own type: each row holds a text that
+// reads as the type and one that does not.
+TEST(KRStvValueCheckerContainerTest, DefaultCheckersTestTheirOwnType) {
+    struct Case {
+        std::int32_t type;
+        std::wstring text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, L"true", true},
+        {0, L"maybe", false},
+        {1, L"-12", true},
+        {1, L"1.5", false},
+        {4, L"2026-03-05T14:07:09Z", true},
+        {4, L"yesterday", false},
+        {5, L"01:30:00", true},
+        {5, L"90 min", false},
+        {6, L"any text at all", true},
+        {6, L" ", true},
+        {7, L"-1", true},
+        {7, L"none", false},
+    };
+    // Even a variable that would make the text checker refuse does not matter to them.
+    KRStvUserDefinedVariable variable = MakeVariable(Stv::eVtString);
+    variable.SetPredefinedString({L"only"});
+    for (const auto& c : cases) {
+        EXPECT_EQ(Checker(c.type)->Check(&variable, Raw(c.text)), c.expected)
+            << "type " << c.type << " text \"" << c.text << "\"";
+        EXPECT_TRUE(Checker(c.type)->Check(nullptr, Raw(L""))) << "type " << c.type;
+    }
+}
+
+TEST(KRStvValueCheckerContainerTest, CopiesAndMovesKeepTheTypesOfTheDefaultCheckers) {
+    const KRStvValueCheckerContainer original;
+    KRStvValueCheckerContainer copy(original);
+    const KRStvValueCheckerContainer moved(std::move(copy));
+    for (const auto* container : {&original, &moved}) {
+        const auto* intChecker = container->GetChecker(Stv::eVtInt);
+        EXPECT_TRUE(intChecker->Check(nullptr, Raw(L"5")));
+        EXPECT_FALSE(intChecker->Check(nullptr, Raw(L"five")));
+        const auto* timeChecker = container->GetChecker(Stv::eVtTime);
+        EXPECT_TRUE(timeChecker->Check(nullptr, Raw(L"2026-03-05T14:07:09Z")));
+        EXPECT_FALSE(timeChecker->Check(nullptr, Raw(L"5")));
+    }
+    // The pointers point into each container itself.
+    EXPECT_NE(moved.GetChecker(Stv::eVtInt), original.GetChecker(Stv::eVtInt));
+    EXPECT_NE(original.GetChecker(Stv::eVtInt), Checker(Stv::eVtInt));
+}
+
+TEST(KRStvValueCheckerDefaultTest, IntCheckerReadsThePayloadWhateverTheValueType) {
+    struct Case {
+        KRStvValue value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {KRStvValue(Stv::eVtInt, L""), true},                // no value is always acceptable
+        {KRStvValue(Stv::eVtInt, L"42"), true},              // canonical text
+        {KRStvValue(Stv::eVtInt, L"+42"), true},             // stored as "42"
+        {KRStvValue(Stv::eVtString, L"4x"), false},          // does not read as an int
+        {KRStvValue(Stv::eVtString, L" 4"), false},          // blanks are not skipped
+        {KRStvValue(Stv::eVtString, L"7"), true},            // another type, readable text
+        {KRStvValue(Stv::eVtDouble, L"1.5"), false},         // another type, not an int
+        {KRStvValue(Stv::eVtInvalid, L"-3"), true},          // no type, readable text
+        {KRStvValue(Stv::eVtString, L"2147483648"), false},  // beyond 32 bits
+    };
+    const KRStvValueCheckerDefault checker(Stv::eVtInt);
+    const KRStvValueCheckerDefault copy(checker);
+    for (const auto& c : cases) {
+        EXPECT_EQ(checker.Check(nullptr, c.value), c.expected) << c.value.GetAsString();
+        EXPECT_EQ(copy.Check(nullptr, c.value), c.expected) << c.value.GetAsString();
+    }
+}
+
+TEST(KRStvValueCheckerDefaultTest, InvalidTypeAcceptsEverythingButOutOfRangeOnlyTheEmptyText) {
+    EXPECT_TRUE(KRStvValueCheckerDefault(Stv::eVtInvalid).Check(nullptr, Raw(L"x")));
+    const KRStvValueCheckerDefault nine(static_cast<Stv::EValueType>(9));
+    EXPECT_FALSE(nine.Check(nullptr, Raw(L"x")));
+    EXPECT_TRUE(nine.Check(nullptr, Raw(L"")));
+}
+
+// One row per case of the double checker: the variable's predefinition, the payload, the
+// answer.
+struct DoubleCase {
+    const char* what;
+    std::int32_t predefType;
+    std::vector<std::wstring> strings;
+    std::vector<double> doubles;
+    Stv::Range range;
+    bool otherAllowed;
+    std::wstring text;
+    bool expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const DoubleCase& c) {
+    return os << c.what;
+}
+
+class KRStvValueCheckerDoubleTest : public ::testing::TestWithParam<DoubleCase> {};
+
+TEST_P(KRStvValueCheckerDoubleTest, Check) {
+    const DoubleCase& c = GetParam();
+    KRStvUserDefinedVariable variable = MakeVariable(Stv::eVtDouble);
+    variable.SetPredefinitionType(static_cast<Stv::EPredefType>(c.predefType));
+    variable.SetPredefinedString(c.strings);
+    variable.SetPredefinedDouble(c.doubles);
+    variable.SetRange(c.range);
+    variable.SetOtherValueAllowed(c.otherAllowed);
+    EXPECT_EQ(KRStvValueCheckerDouble().Check(&variable, Raw(c.text)), c.expected)
+        << c.what << ": \"" << c.text << "\"";
+    EXPECT_EQ(Checker(Stv::eVtDouble)->Check(&variable, Raw(c.text)), c.expected)
+        << c.what << ": \"" << c.text << "\" through the container";
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const Stv::Range kNoRange;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KRStvValueCheckerDoubleTest,
+    ::testing::Values(
+        // The payload must read as a double, whatever the predefinition.
+        DoubleCase{"empty", 0, {}, {}, kNoRange, true, L"", false},
+        DoubleCase{"empty, list", 2, {}, {}, kNoRange, true, L"", false},
+        DoubleCase{"unreadable", 0, {}, {}, kNoRange, true, L"abc", false},
+        DoubleCase{"trailing blank", 0, {}, {}, kNoRange, true, L"1.5 ", false},
+        // No restriction, and predefinition types without a rule of their own.
+        DoubleCase{"none", 0, {L"a"}, {1.0}, {1.0, 2.0}, false, L"-1e300", true},
+        DoubleCase{"none, nan", 0, {}, {}, kNoRange, false, L"nan", true},
+        DoubleCase{"none, inf", 0, {}, {}, kNoRange, false, L"-inf", true},
+        DoubleCase{"type 1", 1, {L"a"}, {1.0}, {1.0, 2.0}, false, L"9", true},
+        DoubleCase{"type -1", -1, {L"a"}, {1.0}, {1.0, 2.0}, false, L"9", true},
+        // List: other values allowed.
+        DoubleCase{"list, other", 2, {L"a"}, {1.0}, kNoRange, true, L"9", true},
+        // List: the STRING list's emptiness decides whether the double list is searched.
+        DoubleCase{"list, strings only", 2, {L"one"}, {}, kNoRange, false, L"1", false},
+        DoubleCase{"list, strings only, 0", 2, {L"one"}, {}, kNoRange, false, L"0", false},
+        DoubleCase{"list, doubles only", 2, {}, {1.0}, kNoRange, false, L"2", true},
+        DoubleCase{"list, doubles only, nan", 2, {}, {1.0}, kNoRange, false, L"nan", true},
+        DoubleCase{"list, both, first", 2, {L"a", L"b"}, {1.0, 2.0}, kNoRange, false, L"1", true},
+        DoubleCase{"list, both, last", 2, {L"a", L"b"}, {1.0, 2.0}, kNoRange, false, L"2.0", true},
+        DoubleCase{"list, exact", 2, {L"a"}, {0.1}, kNoRange, false, L"0.1000000000000001", false},
+        DoubleCase{"list, -0 equals 0", 2, {L"a"}, {0.0}, kNoRange, false, L"-0", true},
+        DoubleCase{"list, absent", 2, {L"a", L"b"}, {1.0, 2.0}, kNoRange, false, L"3", false},
+        DoubleCase{"list, nan never equal", 2, {L"a"}, {kNaN}, kNoRange, false, L"nan", false},
+        // Range: an empty or inverted range takes every number.
+        DoubleCase{"range 0..0", 3, {}, {}, {0.0, 0.0}, false, L"7", true},
+        DoubleCase{"range 0..0, negative", 3, {}, {}, {0.0, 0.0}, false, L"-7", true},
+        DoubleCase{"range 0..0, nan", 3, {}, {}, {0.0, 0.0}, false, L"nan", true},
+        DoubleCase{"range inverted", 3, {}, {}, {5.0, 1.0}, false, L"3", true},
+        DoubleCase{"range inverted, outside", 3, {}, {}, {5.0, 1.0}, false, L"100", true},
+        DoubleCase{"range nan bound", 3, {}, {}, {kNaN, 1.0}, false, L"100", true},
+        // Range: both bounds inclusive.
+        DoubleCase{"range 1..5, lower", 3, {}, {}, {1.0, 5.0}, false, L"1", true},
+        DoubleCase{"range 1..5, upper", 3, {}, {}, {1.0, 5.0}, false, L"5", true},
+        DoubleCase{"range 1..5, inside", 3, {}, {}, {1.0, 5.0}, false, L"3.25", true},
+        DoubleCase{"range 1..5, above", 3, {}, {}, {1.0, 5.0}, false, L"5.5", false},
+        DoubleCase{"range 1..5, below", 3, {}, {}, {1.0, 5.0}, false, L"0.999", false},
+        DoubleCase{"range 1..5, nan", 3, {}, {}, {1.0, 5.0}, false, L"nan", false},
+        DoubleCase{"range 5..5", 3, {}, {}, {5.0, 5.0}, false, L"5", true},
+        // Range: the other-value flag and the lists play no part.
+        DoubleCase{"range 1..5, other", 3, {L"a"}, {9.0}, {1.0, 5.0}, true, L"9", false}));
+
+TEST(KRStvValueCheckerDoubleTest, EmptyOrUnreadablePayloadNeedsNoVariable) {
+    const KRStvValueCheckerDouble checker;
+    EXPECT_FALSE(checker.Check(nullptr, KRStvValue()));
+    EXPECT_FALSE(checker.Check(nullptr, Raw(L"1,5")));
+}
+
+class KRStvValueCheckerTextTest : public ::testing::Test {
+  protected:
+    KRStvValueCheckerTextTest() : m_variable(MakeVariable(Stv::eVtString)) {
+        m_variable.SetPredefinedString({L"Alpha", L"Beta ", L"\u00c4"});
+    }
+
+    bool Check(const std::wstring& text) const {
+        const bool result = KRStvValueCheckerText().Check(&m_variable, Raw(text));
+        EXPECT_EQ(Checker(Stv::eVtString)->Check(&m_variable, Raw(text)), result) << text;
+        return result;
+    }
+
+    KRStvUserDefinedVariable m_variable;
+};
+
+TEST_F(KRStvValueCheckerTextTest, ComparesExactCodeUnits) {
+    const std::pair<std::wstring, bool> cases[] = {
+        {L"Alpha", true},
+        {L"alpha", false},  // case counts
+        {L"ALPHA", false},
+        {L"Alpha ", false},  // a trailing blank counts
+        {L" Alpha", false},
+        {L"Beta ", true},  // blanks are not trimmed on either side
+        {L"Beta", false},
+        {L"\u00c4", true},
+        {L"A\u0308", false},  // the same letter decomposed is other code units
+        {L"Gamma", false},
+        {L"", false},  // the empty value only when the list holds the empty text
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Check(text), expected) << "\"" << text << "\"";
+    }
+}
+
+TEST_F(KRStvValueCheckerTextTest, EmptyValueWhenTheListHoldsTheEmptyText) {
+    m_variable.SetPredefinedString({L"Alpha", L""});
+    EXPECT_TRUE(Check(L""));
+    EXPECT_FALSE(Check(L"Gamma"));
+}
+
+TEST_F(KRStvValueCheckerTextTest, OtherValuesOrAnEmptyListAcceptEverything) {
+    m_variable.SetOtherValueAllowed(true);
+    EXPECT_TRUE(Check(L"Gamma"));
+    EXPECT_TRUE(Check(L""));
+    m_variable.SetOtherValueAllowed(false);
+    m_variable.SetPredefinedString({});
+    EXPECT_TRUE(Check(L"Gamma"));
+    EXPECT_TRUE(Check(L""));
+}
+
+TEST_F(KRStvValueCheckerTextTest, PredefinitionTypeIsNotAsked) {
+    for (std::int32_t predef : {-1, 0, 2, 3}) {
+        m_variable.SetPredefinitionType(static_cast<Stv::EPredefType>(predef));
+        EXPECT_FALSE(Check(L"Gamma")) << predef;
+        EXPECT_TRUE(Check(L"Alpha")) << predef;
+    }
+}
+
+TEST_F(KRStvValueCheckerTextTest, ValueTypeIsNotLookedAt) {
+    EXPECT_FALSE(KRStvValueCheckerText().Check(&m_variable, KRStvValue(Stv::eVtInt, L"1")));
+    m_variable.SetPredefinedString({L"1"});
+    EXPECT_TRUE(KRStvValueCheckerText().Check(&m_variable, KRStvValue(Stv::eVtInt, L"+1")));
+}
+
+// Checkers keep no state: the process-wide container serves several threads at once.
+TEST(KRStvValueCheckerContainerTest, ChecksOnSeveralThreadsAtOnce) {
+    KRStvUserDefinedVariable variable = MakeVariable(Stv::eVtDouble);
+    variable.SetPredefinitionType(Stv::ePredefTypeRange);
+    variable.SetRange({1.0, 5.0});
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&variable, &failures, t] {
+            for (int i = 0; i < 200; ++i) {
+                const auto* checker = Checker(Stv::eVtDouble);
+                failures[t] += checker->Check(&variable, Raw(L"3")) ? 0 : 1;
+                failures[t] += checker->Check(&variable, Raw(L"6")) ? 1 : 0;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int f : failures) {
+        EXPECT_EQ(f, 0);
+    }
+}
+
+}  // namespace
