@@ -1,6 +1,8 @@
 # Sources and public headers of this subsystem (paths relative to the project root).
 set(KRSTV_SOURCES_VALUES
-    src/values/Placeholder.cpp)
+    src/values/KRStvValue.cpp
+    src/values/KRStvValueData.cpp
+    src/values/KRStvValueDetail.h)
 set(KRSTV_HEADERS_VALUES
     include/KRStvValue.h
 )
