@@ -1,0 +1,39 @@
+// Per-locale date data of the time formatter: month and weekday names, the AM/PM marker and
+// the medium date/time patterns, read from ICU once per locale and kept in a process-wide
+// cache. Records are immutable and live until the process ends; lookups may run on any thread.
+#ifndef KRGEN_LOCALEDATA_H_
+#define KRGEN_LOCALEDATA_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace Gen::detail {
+
+// Names are format-context names of the Gregorian calendar as ICU gives them; weekdays start
+// with Sunday. The patterns have U+202F and U+00A0 replaced by an ASCII blank.
+struct LocaleData {
+    std::array<std::wstring, 12> arrMonths;          // "January"
+    std::array<std::wstring, 12> arrShortMonths;     // "Jan"
+    std::array<std::wstring, 12> arrNarrowMonths;    // "J"
+    std::array<std::wstring, 7> arrWeekdays;         // "Sunday"
+    std::array<std::wstring, 7> arrShortWeekdays;    // "Sun"
+    std::array<std::wstring, 7> arrShorterWeekdays;  // "Su"
+    std::array<std::wstring, 7> arrNarrowWeekdays;   // "S"
+    std::array<std::wstring, 2> arrAmPm;             // "AM", "PM"
+    std::wstring strDatePattern;                     // "MMM d, y"
+    std::wstring strTimePattern;                     // "h:mm:ss a"
+    std::wstring strDateTimePattern;                 // "MMM d, y, h:mm:ss a"
+};
+
+// The record of a Windows-style locale identifier. An identifier that ICU does not know, 0 and
+// values beyond 32 bits get the en-US record. The reference stays valid until process end.
+const LocaleData& GetLocaleData(unsigned long locale);
+
+// UTF-16 to wide text with one code point per element: surrogate pairs are joined, a lone
+// surrogate becomes U+FFFD.
+std::wstring WideFromUtf16(const char16_t* text, std::size_t length);
+
+}  // namespace Gen::detail
+
+#endif  // KRGEN_LOCALEDATA_H_
