@@ -18,3 +18,9 @@ function(krstv_add_header_check library)
     target_link_libraries(${library}_header_check PRIVATE ${library})
     krstv_target_warnings(${library}_header_check)
 endfunction()
+
+# Limits a shared library's exported symbols to those its version script names.
+function(krstv_target_exports target map)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+endfunction()
