@@ -1,0 +1,29 @@
+// The demo's contributing module: a shared library of its own that registers three system
+// variable kinds of a measuring station with static registrars as soon as it is loaded, and
+// takes them out again when it is unloaded. The host fills the text resources it names.
+#ifndef KRSTV_DEMOMODULE_H_
+#define KRSTV_DEMOMODULE_H_
+
+#include "KRStvFwd.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#define KRSTV_DEMO_MODULE_API __attribute__((visibility("default")))
+
+namespace DemoModule {
+
+// The system variable kinds that the module contributes.
+constexpr Stv::ETypeSysv kStationName = static_cast<Stv::ETypeSysv>(101);     // free text
+constexpr Stv::ETypeSysv kSampleInterval = static_cast<Stv::ETypeSysv>(102);  // double, in s
+constexpr Stv::ETypeSysv kLastService = static_cast<Stv::ETypeSysv>(103);     // time
+
+// The module's texts as (text identifier, English text): the names and descriptions of its
+// kinds. In the suite they come with the module's resources; here the host stores them with
+// Txts::SetString before it creates the variables.
+KRSTV_DEMO_MODULE_API std::vector<std::pair<unsigned, std::wstring>> GetTexts();
+
+}  // namespace DemoModule
+
+#endif  // KRSTV_DEMOMODULE_H_
