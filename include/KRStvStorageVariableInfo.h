@@ -1,5 +1,43 @@
-// Placeholder: this family is not built yet.
+// Storage variable info: a small value record (handle, text, flag) for passing descriptions of
+// storage variables around, singly or as std::vector<KRStvStorageVariableInfo>, which the
+// library exports whole. The library gives the text and the flag no meaning.
 #ifndef KRSTV_STORAGEVARIABLEINFO_H_
 #define KRSTV_STORAGEVARIABLEINFO_H_
+
+#include "KRStvExport.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct KRSTV_API KRStvStorageVariableInfo {
+    KRStvStorageVariableInfo() = default;
+    KRStvStorageVariableInfo(std::int32_t hstv, const std::wstring& strText, bool bFlag)
+        : m_hstv(hstv), m_strText(strText), m_bFlag(bFlag) {}
+    KRStvStorageVariableInfo(const KRStvStorageVariableInfo&) = default;
+    KRStvStorageVariableInfo& operator=(const KRStvStorageVariableInfo&) = default;
+    // A moved-from record keeps its handle and flag; its text is empty.
+    KRStvStorageVariableInfo(KRStvStorageVariableInfo&& other) noexcept
+        : m_hstv(other.m_hstv),
+          m_strText(std::exchange(other.m_strText, {})),
+          m_bFlag(other.m_bFlag) {}
+    KRStvStorageVariableInfo& operator=(KRStvStorageVariableInfo&& other) noexcept {
+        if (this != &other) {
+            m_hstv = other.m_hstv;
+            m_strText = std::exchange(other.m_strText, {});
+            m_bFlag = other.m_bFlag;
+        }
+        return *this;
+    }
+    ~KRStvStorageVariableInfo() = default;
+
+    std::int32_t m_hstv = -1;
+    std::wstring m_strText;
+    bool m_bFlag = false;
+};
+
+// Built once, in the library.
+extern template class KRSTV_API std::vector<KRStvStorageVariableInfo>;
 
 #endif  // KRSTV_STORAGEVARIABLEINFO_H_

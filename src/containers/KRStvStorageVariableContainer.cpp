@@ -1,0 +1,140 @@
+#include "KRStvStorageVariableContainer.h"
+
+#include "KRStvStorageVariable.h"
+#include "KRStvVisitor.h"
+
+namespace {
+
+// The kind of a variable, with a fresh visitor that records physical stream variables as stream
+// variables too.
+KRStvStorageVariableTypesConst Classify(KRStvStorageVariable* pStv) {
+    KRStvStorageVariableTypesConstVisitor visitor(false);
+    pStv->Accept(&visitor);
+    return visitor.m_types;
+}
+
+}  // namespace
+
+KRStvStorageVariableContainer::KRStvStorageVariableContainer()
+    : m_mapStv(-1, 0, nullptr), m_bSysvCacheValid(false) {}
+
+KRStvStorageVariableContainer::~KRStvStorageVariableContainer() {
+    KRStvStorageVariableContainer::Clear();
+}
+
+void KRStvStorageVariableContainer::Clear() {
+    ClearSysvCache();
+    m_mapStv.Clear();
+}
+
+std::int32_t KRStvStorageVariableContainer::AddStv(KRStvStorageVariable* pStv) {
+    ClearSysvCache();
+    if (pStv == nullptr) {
+        return -1;  // the queries visit every stored variable: never store null
+    }
+    return m_mapStv.Add(pStv);
+}
+
+bool KRStvStorageVariableContainer::SetStv(std::int32_t h, KRStvStorageVariable* pStv) {
+    ClearSysvCache();
+    if (pStv == nullptr) {
+        return false;
+    }
+    return m_mapStv.Set(h, pStv);
+}
+
+bool KRStvStorageVariableContainer::DeleteStv(std::int32_t h) {
+    ClearSysvCache();
+    return m_mapStv.Delete(h);
+}
+
+KRStvStorageVariable* KRStvStorageVariableContainer::GetStv(std::int32_t h) const {
+    return m_mapStv.Get(h);
+}
+
+bool KRStvStorageVariableContainer::HasStv(std::int32_t h) const {
+    return m_mapStv.Has(h);
+}
+
+KRStvStorageVariableContainer::const_iterator KRStvStorageVariableContainer::GetIteratorBegin()
+    const {
+    return m_mapStv.GetIteratorBegin();
+}
+
+KRStvStorageVariableContainer::const_iterator KRStvStorageVariableContainer::GetIteratorEnd()
+    const {
+    return m_mapStv.GetIteratorEnd();
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetStvHandles() const {
+    return m_mapStv.GetHandles();
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetUdvHandles() const {
+    return GetStvHandlesImpl(
+        [](const KRStvStorageVariableTypesConst& types) { return types.m_pUdv != nullptr; });
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetSysvHandles() const {
+    return GetStvHandlesImpl(
+        [](const KRStvStorageVariableTypesConst& types) { return types.m_pSysv != nullptr; });
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetStrvHandles() const {
+    return GetStvHandlesImpl(
+        [](const KRStvStorageVariableTypesConst& types) { return types.m_pStrv != nullptr; });
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetStrvHandles(
+    Stv::EStrvType eType) const {
+    std::vector<std::int32_t> handles;
+    for (auto pos = GetIteratorBegin(); pos != GetIteratorEnd(); ++pos) {
+        const KRStvStorageVariableTypesConst types = Classify(pos->second);
+        if (types.m_pStrv != nullptr && types.m_pStrv->GetStrvType() == eType) {
+            handles.push_back(pos->first);
+        }
+    }
+    return handles;
+}
+
+std::int32_t KRStvStorageVariableContainer::GetSysvHandle(Stv::ETypeSysv eType) const {
+    if (!m_bSysvCacheValid) {
+        BuildSysvCache();
+    }
+    const auto pos = m_mapSysvCache.find(eType);
+    return pos != m_mapSysvCache.end() ? pos->second : -1;
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetStvHandlesImpl(
+    const std::function<bool(const KRStvStorageVariableTypesConst&)>& pred) const {
+    std::vector<std::int32_t> handles;
+    handles.reserve(m_mapStv.GetSize() / 2);
+    for (auto pos = GetIteratorBegin(); pos != GetIteratorEnd(); ++pos) {
+        if (pred(Classify(pos->second))) {
+            handles.push_back(pos->first);
+        }
+    }
+    return handles;
+}
+
+bool KRStvStorageVariableContainer::BuildSysvCache() const {
+    ClearSysvCache();
+    for (auto pos = GetIteratorBegin(); pos != GetIteratorEnd(); ++pos) {
+        const KRStvStorageVariableTypesConst types = Classify(pos->second);
+        if (types.m_pSysv != nullptr) {
+            // Ascending handles: the first, lowest handle of each type stays.
+            m_mapSysvCache.emplace(types.m_pSysv->GetTypeSysv(), pos->first);
+        }
+    }
+    // Only a finished build is valid: after an exception the next lookup builds again.
+    m_bSysvCacheValid = true;
+    return !m_mapSysvCache.empty();
+}
+
+bool KRStvStorageVariableContainer::ClearSysvCache() const {
+    if (!m_mapSysvCache.empty()) {
+        m_mapSysvCache.clear();
+    }
+    m_bSysvCacheValid = false;
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "KRStvStorageVariableInfo.h"
+
+template class std::vector<KRStvStorageVariableInfo>;

@@ -1,1 +1,0 @@
-// Placeholder until the sources of this subsystem land.
