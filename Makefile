@@ -1,7 +1,12 @@
 # The two commands of the README; each installs missing packages first.
-.PHONY: deps demo test
+.PHONY: deps demo test bench fuzz fuzz-smoke exhaustive
 
-PRESETS_TEST ?= dev asan
+PRESETS_TEST ?= dev asan tsan
+# Seconds per fuzz target: the smoke run of `make test`, and a session of `make fuzz`
+# (FUZZ_JOBS targets at once).
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
 
 deps:
 	@scripts/install-deps
@@ -18,3 +23,30 @@ test: deps
 	    cmake --build --preset $$p; \
 	    ctest --preset $$p; \
 	done
+	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The benchmark table of docs/bench.md; also written to build/release/bench.json.
+bench: deps
+	cmake --preset release
+	cmake --build --preset release --target krstv_bench
+	./build/release/bench/krstv_bench --json=build/release/bench.json
+
+# Every fuzz target for FUZZ_SMOKE_SECONDS from its committed corpus (part of `make test`).
+fuzz-smoke: deps
+	@echo "=== fuzz ==="
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	fuzz/run-fuzzers -n -t $(FUZZ_SMOKE_SECONDS)
+
+# A fuzzing session: FUZZ_SECONDS per target, FUZZ_JOBS targets at once; failing inputs land in
+# fuzz/found/<target>/.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	fuzz/run-fuzzers -t $(FUZZ_SECONDS) -j $(FUZZ_JOBS)
+
+# Every 32-bit integer and every float through convert(convert2str(v)); minutes, not in CI.
+exhaustive: deps
+	cmake --preset release
+	cmake --build --preset release --target KRGenRoundTripExhaustive
+	./build/release/tests/reliability/KRGenRoundTripExhaustive

@@ -21,7 +21,7 @@
 // initialisation) until this library is unloaded. Exhausted memory propagates as
 // std::bad_alloc; nothing else is thrown and nothing is logged.
 class KRSTV_API KRStvStorageVariablesFactory {
-  public:
+public:
     // Copy the whole registry: every type with a copy of its creator function. On
     // std::bad_alloc the target keeps its registry; assignment to itself does nothing.
     KRStvStorageVariablesFactory(const KRStvStorageVariablesFactory& other);
@@ -55,7 +55,7 @@ class KRSTV_API KRStvStorageVariablesFactory {
     // Removes the creator registered for `eTypeSysv`; false when there was none.
     static bool Unregister(Stv::ETypeSysv eTypeSysv);
 
-  private:
+private:
     friend class KRStvSystemVariableRegistrar;
 
     // Starts with an empty registry, which allocates nothing.
@@ -82,7 +82,7 @@ class KRSTV_API KRStvStorageVariablesFactory {
 // Abstract base of the creators: holds the definition from which every created variable's
 // definition is made. Creators are held by value, never deleted through this base.
 class KRSTV_API KRStvStorageVariableCreator {
-  public:
+public:
     explicit KRStvStorageVariableCreator(Stv::Properties&& properties);
     explicit KRStvStorageVariableCreator(const Stv::Properties& properties);
     KRStvStorageVariableCreator(const KRStvStorageVariableCreator& other) = default;
@@ -93,7 +93,7 @@ class KRSTV_API KRStvStorageVariableCreator {
     // Creates one new variable; the caller owns it.
     virtual KRStvStorageVariable* operator()() const = 0;
 
-  protected:
+protected:
     ~KRStvStorageVariableCreator() = default;
 
     Stv::Properties m_properties;
@@ -104,7 +104,7 @@ class KRSTV_API KRStvStorageVariableCreator {
 // every variable gets the texts in force when it is made. A derived creator may override
 // Create to make a subclass of KRStvSystemVariable.
 class KRSTV_API KRStvSystemVariableCreator : public KRStvStorageVariableCreator {
-  public:
+public:
     // Takes `properties` unchanged as the template; no texts are looked up.
     KRStvSystemVariableCreator(Stv::ETypeSysv eTypeSysv, const Stv::Properties& properties,
                                bool bVisible);
@@ -135,7 +135,7 @@ class KRSTV_API KRStvSystemVariableCreator : public KRStvStorageVariableCreator 
 
     Stv::ETypeSysv GetTypeSysv() const { return m_eTypeSysv; }
 
-  protected:
+protected:
     // A new KRStvSystemVariable of this creator's type and visibility with `properties`.
     virtual KRStvSystemVariable* Create(const Stv::Properties& properties) const;
 
@@ -154,14 +154,15 @@ class KRSTV_API KRStvSystemVariableCreator : public KRStvStorageVariableCreator 
 //       KRStvSystemVariableCreator(kMyType, kNameId, kDescriptionId, kScope, Stv::eVtDouble,
 //                                  false, false, true));
 class KRSTV_API KRStvSystemVariableRegistrar {
-  public:
+public:
     // Copies `creator` as its full type `TCreator`, so that the Create of a derived creator
     // stays in force. Pass a derived creator as itself, not through a base reference.
     template <class TCreator>
     explicit KRStvSystemVariableRegistrar(const TCreator& creator)
         : m_eTypeSysv(creator.GetTypeSysv()) {
         KRStvStorageVariablesFactory* const factory = KRStvStorageVariablesFactory::Instance();
-        factory->RegisterImpl(m_eTypeSysv, std::function<KRStvSystemVariable*()>(creator));
+        factory->RegisterImpl(m_eTypeSysv, std::function<KRStvSystemVariable*()>(
+                                               [copy = creator]() { return copy(); }));
     }
 
     // A copy would unregister the type a second time.
@@ -171,7 +172,7 @@ class KRSTV_API KRStvSystemVariableRegistrar {
 
     Stv::ETypeSysv GetTypeSysv() const { return m_eTypeSysv; }
 
-  private:
+private:
     Stv::ETypeSysv m_eTypeSysv;
 };
 

@@ -4,6 +4,7 @@
 #include "KRStvVisitor.h"
 
 #include <cassert>
+#include <utility>
 
 // KRStvStorageVariable
 
@@ -21,7 +22,9 @@ Stv::Properties KRStvStorageVariable::GetProperties() const {
 }
 
 void KRStvStorageVariable::SetProperties(const Stv::Properties& properties) {
-    m_properties = properties;
+    // Built aside and moved in: a failed copy leaves the old definition whole.
+    Stv::Properties copy(properties);
+    m_properties = std::move(copy);
 }
 
 const std::wstring& KRStvStorageVariable::GetName() const {
@@ -53,7 +56,8 @@ std::vector<std::wstring> KRStvStorageVariable::GetPredefinedString() const {
 }
 
 void KRStvStorageVariable::SetPredefinedString(const std::vector<std::wstring>& predefined) {
-    m_properties.m_vecPredefinedString = predefined;
+    std::vector<std::wstring> copy(predefined);
+    m_properties.m_vecPredefinedString = std::move(copy);
 }
 
 std::vector<double> KRStvStorageVariable::GetPredefinedDouble() const {
@@ -61,7 +65,8 @@ std::vector<double> KRStvStorageVariable::GetPredefinedDouble() const {
 }
 
 void KRStvStorageVariable::SetPredefinedDouble(const std::vector<double>& predefined) {
-    m_properties.m_vecPredefinedDouble = predefined;
+    std::vector<double> copy(predefined);
+    m_properties.m_vecPredefinedDouble = std::move(copy);
 }
 
 Stv::EScope KRStvStorageVariable::GetScope() const {

@@ -5,8 +5,8 @@
 
 // Constant-initialised (both fit the short-string buffer), so that they can be used from any
 // other static initialisation, whatever the order of loading.
-constinit const std::wstring KRGenStringDefinesTraits<wchar_t>::ms_strEmpty{};
-constinit const std::wstring KRGenStringDefinesTraits<wchar_t>::ms_strSpace{L" "};
+KRGEN_CONSTINIT_TEXT const std::wstring KRGenStringDefinesTraits<wchar_t>::ms_strEmpty{};
+KRGEN_CONSTINIT_TEXT const std::wstring KRGenStringDefinesTraits<wchar_t>::ms_strSpace{L" "};
 
 namespace Gen {
 

@@ -1,0 +1,207 @@
+// Fuzz target: typed values of every type number made from fuzz texts.
+// Input: texts separated by the raw byte 0x0A, each preceded by one byte that picks the type.
+// - Every constructor and MakeStvValue agree; the type is stored as passed and the payload is
+//   KRStvValueDataUtil::ConvertToType of the text.
+// - The canonical text is a fixed point for every type:
+//   ConvertToType(t, ConvertToType(t, x)) == ConvertToType(t, x); a canonical text of a
+//   non-text type reads as its type, and making a value from a value's text gives it back.
+// - operator< is a strict weak order on all values made (each text is also made as every type
+//   0 to 7, so that most pairs share a type); IsLessFast is a strict total order agreeing
+//   with ==; texts of types 3 and 6 that are not less either way are equal.
+//   A double value that reads as NaN is unordered against every value by design; it is kept
+//   out of the check of the transitivity of incomparability (and only there).
+#include "KRGenConvert.h"
+#include "KRStvValue.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KRFuzzSupport.h"
+
+// The library's private members, for checking the raw ordering.
+struct KRStvValueAccess {
+    static bool IsLessFast(const KRStvValue& a, const KRStvValue& b) { return a.IsLessFast(b); }
+};
+
+namespace {
+
+using KRFuzz::Escape;
+using Stv::EValueType;
+
+constexpr std::size_t kMaxTexts = 4;
+
+EValueType PickType(std::uint8_t b) {
+    static constexpr std::int32_t kTypes[] = {-1, 0, 1, 2, 3,  4,       5,
+                                              6,  7, 8, 9, -2, INT_MIN, INT_MAX};
+    return static_cast<EValueType>(kTypes[b % (sizeof kTypes / sizeof kTypes[0])]);
+}
+
+std::string Show(const KRStvValue& v) {
+    return "(" + std::to_string(v.GetType()) + ", \"" + Escape(v.GetAsString()) + "\")";
+}
+
+bool IsTextType(EValueType t) {
+    return t == Stv::eVtString || t == Stv::eVtStringFree;
+}
+
+bool IsNonTextType(EValueType t) {
+    return t >= Stv::eVtBool && t <= Stv::eVtIntOrNone && !IsTextType(t);
+}
+
+bool ReadsAsNaN(const KRStvValue& v) {
+    if (v.GetType() != Stv::eVtDouble || v.IsEmpty()) {
+        return false;
+    }
+    double d = 0.0;
+    Gen::convert<double>(v.GetAsString(), &d);
+    return std::isnan(d);
+}
+
+KRStvValue Make(EValueType type, const std::wstring& text) {
+    const KRStvValue byCopy(type, text);
+    std::wstring moved = text;
+    const KRStvValue byMove(type, std::move(moved));
+    KRFUZZ_CHECK_MSG(moved.empty(), "the moved text was not taken: " + Show(byCopy));
+    KRFUZZ_CHECK_MSG(byCopy == byMove, Show(byCopy) + " vs " + Show(byMove));
+    KRFUZZ_CHECK(KRStvValue::MakeStvValue(type, text) == byCopy);
+    KRFUZZ_CHECK(KRStvValue::MakeStvValue(type, std::wstring(text)) == byCopy);
+    KRStvValue out(Stv::eVtString, L"previous");
+    KRFUZZ_CHECK(KRStvValue::MakeStvValue(type, text, &out) && out == byCopy);
+
+    KRFUZZ_CHECK(byCopy.GetType() == type);
+    const KRStvValueData data(text);
+    std::wstring expected;
+    if (type == Stv::eVtInvalid || text.empty() || IsTextType(type)) {
+        expected = text;
+    } else if (IsNonTextType(type)) {
+        expected = KRStvValueDataUtil::ConvertToType(type, data).m_str;
+    }
+    KRFUZZ_CHECK_MSG(byCopy.GetAsString() == expected, Show(byCopy) + " from " + Escape(text));
+    KRFUZZ_CHECK(byCopy.IsEmpty() == expected.empty());
+
+    // Making a value from a value's text changes nothing.
+    KRFUZZ_CHECK_MSG(KRStvValue(type, byCopy.GetAsString()) == byCopy, Show(byCopy));
+    return byCopy;
+}
+
+void CheckFixedPoint(const std::wstring& text) {
+    const KRStvValueData data(text);
+    for (std::int32_t n = -2; n <= 9; ++n) {
+        const auto type = static_cast<EValueType>(n);
+        const KRStvValueData once = KRStvValueDataUtil::ConvertToType(type, data);
+        const KRStvValueData twice = KRStvValueDataUtil::ConvertToType(type, once);
+        KRFUZZ_CHECK_MSG(once == twice, "type " + std::to_string(n) + ": \"" + Escape(text) +
+                                            "\" -> \"" + Escape(once.m_str) + "\" -> \"" +
+                                            Escape(twice.m_str) + "\"");
+
+        KRStvValueData out(L"untouched");
+        const bool ok = KRStvValueDataUtil::ConvertToType(type, data, &out);
+        const bool isType = KRStvValueDataUtil::IsType(type, data);
+        if (type == Stv::eVtInvalid || (!IsTextType(type) && !IsNonTextType(type))) {
+            KRFUZZ_CHECK(!ok && out.m_str == L"untouched");
+            KRFUZZ_CHECK(isType == (type == Stv::eVtInvalid || text.empty()));
+            continue;
+        }
+        if (IsTextType(type)) {
+            KRFUZZ_CHECK(ok && isType && out == data);
+            continue;
+        }
+        KRFUZZ_CHECK(!out.m_str.empty());
+        KRFUZZ_CHECK(ok == (!text.empty() && isType));
+        KRFUZZ_CHECK(text.empty() || out == once);
+        // The canonical text always reads as its type.
+        KRFUZZ_CHECK_MSG(KRStvValueDataUtil::IsType(type, out),
+                         "type " + std::to_string(n) + ": canonical \"" + Escape(out.m_str) +
+                             "\" does not read");
+        KRStvValueData again;
+        KRFUZZ_CHECK(KRStvValueDataUtil::ConvertToType(type, out, &again) && again == out);
+    }
+}
+
+void CheckOrder(const std::vector<KRStvValue>& values) {
+    const std::size_t n = values.size();
+    std::vector<std::vector<char>> less(n, std::vector<char>(n));
+    std::vector<std::vector<char>> fast(n, std::vector<char>(n));
+    std::vector<char> nan(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        nan[i] = ReadsAsNaN(values[i]);
+        for (std::size_t j = 0; j < n; ++j) {
+            less[i][j] = values[i] < values[j];
+            fast[i][j] = KRStvValueAccess::IsLessFast(values[i], values[j]);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const KRStvValue& a = values[i];
+        KRFUZZ_CHECK_MSG(!less[i][i], "a < a for " + Show(a));
+        KRFUZZ_CHECK_MSG(!fast[i][i], "IsLessFast(a, a) for " + Show(a));
+        for (std::size_t j = 0; j < n; ++j) {
+            const KRStvValue& b = values[j];
+            KRFUZZ_CHECK_MSG(!(less[i][j] && less[j][i]), Show(a) + " and " + Show(b));
+            // The derived relations follow from < and ==.
+            KRFUZZ_CHECK((a > b) == static_cast<bool>(less[j][i]));
+            KRFUZZ_CHECK((a <= b) == !less[j][i]);
+            KRFUZZ_CHECK((a != b) == !(a == b));
+            // The raw ordering is total and agrees with ==.
+            KRFUZZ_CHECK_MSG(static_cast<bool>(fast[i][j] || fast[j][i]) == (a != b),
+                             Show(a) + " and " + Show(b));
+            KRFUZZ_CHECK(!(fast[i][j] && fast[j][i]));
+            if (a.GetType() != b.GetType()) {
+                KRFUZZ_CHECK(static_cast<bool>(less[i][j]) == (a.GetType() < b.GetType()));
+            }
+            if (a.GetType() == b.GetType() && IsTextType(a.GetType()) && !less[i][j] &&
+                !less[j][i]) {
+                KRFUZZ_CHECK_MSG(a == b,
+                                 "distinct texts are equivalent: " + Show(a) + " and " + Show(b));
+            }
+            // Across types the order is that of the type numbers (checked above), so the
+            // transitivity of < and of incomparability is left to check within one type.
+            if (a.GetType() != b.GetType()) {
+                continue;
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                const KRStvValue& c = values[k];
+                if (c.GetType() != a.GetType()) {
+                    continue;
+                }
+                if (less[i][j] && less[j][k]) {
+                    KRFUZZ_CHECK_MSG(less[i][k], "not transitive: " + Show(a) + " < " + Show(b) +
+                                                     " < " + Show(c));
+                }
+                if (fast[i][j] && fast[j][k]) {
+                    KRFUZZ_CHECK(fast[i][k]);
+                }
+                const bool abEquivalent = !less[i][j] && !less[j][i];
+                const bool bcEquivalent = !less[j][k] && !less[k][j];
+                if (abEquivalent && bcEquivalent && !nan[j]) {
+                    KRFUZZ_CHECK_MSG(!less[i][k] && !less[k][i],
+                                     "incomparability not transitive: " + Show(a) + " ~ " +
+                                         Show(b) + " ~ " + Show(c));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    KRFuzz::Input input(data, size);
+    std::vector<KRStvValue> values;
+    for (std::size_t i = 0; i < kMaxTexts && !input.AtEnd(); ++i) {
+        const EValueType type = PickType(input.Byte());
+        const std::wstring text = input.Text(0x0A);
+        CheckFixedPoint(text);
+        values.push_back(Make(type, text));
+        for (std::int32_t t = Stv::eVtBool; t <= Stv::eVtIntOrNone; ++t) {
+            if (t != type) {
+                values.push_back(Make(static_cast<EValueType>(t), text));
+            }
+        }
+    }
+    CheckOrder(values);
+    return 0;
+}
