@@ -1,6 +1,11 @@
 # Warnings are errors in every preset.
 function(krstv_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    # GCC 12 reports -Wrestrict inside libstdc++'s std::basic_string at -O2 and above
+    # (a known false positive of that release); the warning stays on elsewhere.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
 endfunction()
 
 # Builds one translation unit per header that includes only that header, so that a header

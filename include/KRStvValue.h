@@ -236,6 +236,12 @@ struct KRStvValueDataUtil {
 // Typed ordering of values (see KRStvValue).
 KRSTV_API bool operator<(const KRStvValue& a, const KRStvValue& b);
 
+namespace Stv::detail {
+// Lets the library's own checkers and formatters read a payload without the copy that
+// GetAsString makes. Defined inside the library only.
+struct KRStvValuePayload;
+}  // namespace Stv::detail
+
 // A value type with a payload that holds the canonical text of the type. Constructors and
 // MakeStvValue accept any type number and any text: the type is stored as passed, and the
 // payload is KRStvValueDataUtil::ConvertToType(type, text) (the text unchanged for -1 and for
@@ -297,6 +303,7 @@ public:
 
 private:
     friend struct KRStvValueAccess;
+    friend struct Stv::detail::KRStvValuePayload;
 
     KRStvValueData GetData() const { return m_data; }
     // Sets the payload without conversion; the type becomes eVtInvalid.

@@ -9,20 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "values/KRStvValueDetail.h"
+
+namespace {
+
+// The value's payload, read in place: a check only reads it.
+const KRStvValueData& PayloadOf(const KRStvValue& value) noexcept {
+    return Stv::detail::KRStvValuePayload::Of(value);
+}
+
+}  // namespace
+
 KRStvValueChecker::~KRStvValueChecker() = default;
 
 KRStvValueCheckerDefault::~KRStvValueCheckerDefault() = default;
 
 bool KRStvValueCheckerDefault::Check(const KRStvStorageVariable* /*variable*/,
                                      const KRStvValue& value) const {
-    return KRStvValueDataUtil::IsType(m_eVt, KRStvValueData(value.GetAsString()));
+    return KRStvValueDataUtil::IsType(m_eVt, PayloadOf(value));
 }
 
 KRStvValueCheckerDouble::~KRStvValueCheckerDouble() = default;
 
 bool KRStvValueCheckerDouble::Check(const KRStvStorageVariable* variable,
                                     const KRStvValue& value) const {
-    const std::wstring text = value.GetAsString();
+    const std::wstring& text = PayloadOf(value).m_str;
     if (text.empty()) {
         return false;
     }
@@ -60,7 +71,7 @@ KRStvValueCheckerText::~KRStvValueCheckerText() = default;
 bool KRStvValueCheckerText::Check(const KRStvStorageVariable* variable,
                                   const KRStvValue& value) const {
     // Reading a payload as text never fails and gives the text itself.
-    const std::wstring text = value.GetAsString();
+    const std::wstring& text = PayloadOf(value).m_str;
     if (variable->IsOtherValueAllowed()) {
         return true;
     }

@@ -14,7 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "values/KRStvValueDetail.h"
+
 namespace {
+
+// The value's text, read in place: a formatter only reads it.
+const std::wstring& TextOf(const KRStvValue& value) noexcept {
+    return Stv::detail::KRStvValuePayload::Of(value).m_str;
+}
 
 const std::wstring& EmptyText() {
     return KRGenStringDefinesTraits<wchar_t>::ms_strEmpty;
@@ -35,7 +42,7 @@ KRStvValueFormatterBoolean::~KRStvValueFormatterBoolean() = default;
 
 std::wstring KRStvValueFormatterBoolean::Format(const KRStvStorageVariable* variable,
                                                 const KRStvValue& value) const {
-    const std::wstring text = value.GetAsString();
+    const std::wstring& text = TextOf(value);
     bool flag = false;
     if (text.empty() || !Gen::convert<bool>(text, &flag)) {
         return EmptyText();
@@ -51,7 +58,7 @@ KRStvValueFormatterDouble::~KRStvValueFormatterDouble() = default;
 
 std::wstring KRStvValueFormatterDouble::Format(const KRStvStorageVariable* variable,
                                                const KRStvValue& value) const {
-    const std::wstring text = value.GetAsString();
+    const std::wstring& text = TextOf(value);
     double number = 0.0;
     if (text.empty() || !Gen::convert<double>(text, &number)) {
         return EmptyText();
@@ -75,7 +82,7 @@ KRStvValueFormatterTime::~KRStvValueFormatterTime() = default;
 
 std::wstring KRStvValueFormatterTime::Format(const KRStvStorageVariable* variable,
                                              const KRStvValue& value) const {
-    const std::wstring text = value.GetAsString();
+    const std::wstring& text = TextOf(value);
     KRGenTime time(KRGenTime::eInitNull);
     if (text.empty() || !Gen::convert<KRGenTime>(text, &time)) {
         return EmptyText();
@@ -93,7 +100,7 @@ KRStvValueFormatterDuration::~KRStvValueFormatterDuration() = default;
 
 std::wstring KRStvValueFormatterDuration::Format(const KRStvStorageVariable* variable,
                                                  const KRStvValue& value) const {
-    const std::wstring text = value.GetAsString();
+    const std::wstring& text = TextOf(value);
     KRGenTimeDiff duration;
     if (text.empty() || !Gen::convert<KRGenTimeDiff>(text, &duration)) {
         return EmptyText();

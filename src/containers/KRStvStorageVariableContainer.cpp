@@ -5,13 +5,23 @@
 
 namespace {
 
-// The kind of a variable, with a fresh visitor that records physical stream variables as stream
-// variables too.
-KRStvStorageVariableTypesConst Classify(KRStvStorageVariable* pStv) {
-    KRStvStorageVariableTypesConstVisitor visitor(false);
-    pStv->Accept(&visitor);
-    return visitor.m_types;
-}
+// Classifies the variables of one walk. The visitor records physical stream variables as stream
+// variables too; one visitor serves the whole walk, its view cleared before each variable, so
+// that every variable is seen exactly as a fresh visitor would see it (also one whose Accept
+// calls no Visit), without building and destroying a visitor per variable.
+class Classifier {
+public:
+    Classifier() : m_visitor(false) {}
+
+    const KRStvStorageVariableTypesConst& operator()(KRStvStorageVariable* pStv) {
+        m_visitor.m_types.Clear();
+        pStv->Accept(&m_visitor);
+        return m_visitor.m_types;
+    }
+
+private:
+    KRStvStorageVariableTypesConstVisitor m_visitor;
+};
 
 }  // namespace
 
@@ -88,8 +98,10 @@ std::vector<std::int32_t> KRStvStorageVariableContainer::GetStrvHandles() const 
 std::vector<std::int32_t> KRStvStorageVariableContainer::GetStrvHandles(
     Stv::EStrvType eType) const {
     std::vector<std::int32_t> handles;
-    for (auto pos = GetIteratorBegin(); pos != GetIteratorEnd(); ++pos) {
-        const KRStvStorageVariableTypesConst types = Classify(pos->second);
+    Classifier classify;
+    for (auto pos = m_mapStv.GetIteratorBegin(), end = m_mapStv.GetIteratorEnd(); pos != end;
+         ++pos) {
+        const KRStvStorageVariableTypesConst& types = classify(pos->second);
         if (types.m_pStrv != nullptr && types.m_pStrv->GetStrvType() == eType) {
             handles.push_back(pos->first);
         }
@@ -109,8 +121,10 @@ std::vector<std::int32_t> KRStvStorageVariableContainer::GetStvHandlesImpl(
     const std::function<bool(const KRStvStorageVariableTypesConst&)>& pred) const {
     std::vector<std::int32_t> handles;
     handles.reserve(m_mapStv.GetSize() / 2);
-    for (auto pos = GetIteratorBegin(); pos != GetIteratorEnd(); ++pos) {
-        if (pred(Classify(pos->second))) {
+    Classifier classify;
+    for (auto pos = m_mapStv.GetIteratorBegin(), end = m_mapStv.GetIteratorEnd(); pos != end;
+         ++pos) {
+        if (pred(classify(pos->second))) {
             handles.push_back(pos->first);
         }
     }
@@ -119,8 +133,10 @@ std::vector<std::int32_t> KRStvStorageVariableContainer::GetStvHandlesImpl(
 
 bool KRStvStorageVariableContainer::BuildSysvCache() const {
     ClearSysvCache();
-    for (auto pos = GetIteratorBegin(); pos != GetIteratorEnd(); ++pos) {
-        const KRStvStorageVariableTypesConst types = Classify(pos->second);
+    Classifier classify;
+    for (auto pos = m_mapStv.GetIteratorBegin(), end = m_mapStv.GetIteratorEnd(); pos != end;
+         ++pos) {
+        const KRStvStorageVariableTypesConst& types = classify(pos->second);
         if (types.m_pSysv != nullptr) {
             // Ascending handles: the first, lowest handle of each type stays.
             m_mapSysvCache.emplace(types.m_pSysv->GetTypeSysv(), pos->first);

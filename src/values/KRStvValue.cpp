@@ -22,6 +22,42 @@ T ReadForOrder(const KRStvValueData& data, const T& preset, const T& emptyDefaul
     return v;
 }
 
+// The typed ordering of two payloads of one type that is read by parsing (or of no type).
+[[gnu::noinline]] bool LessParsed(Stv::EValueType type, const KRStvValueData& a,
+                                  const KRStvValueData& b) {
+    switch (type) {
+        case Stv::eVtBool: {
+            const bool x = ReadForOrder<bool>(a, false, KRStvValueTypeTraits<0>::ms_tDefault);
+            const bool y = ReadForOrder<bool>(b, false, KRStvValueTypeTraits<0>::ms_tDefault);
+            return !x && y;
+        }
+        case Stv::eVtInt:
+            return ReadForOrder<int>(a, 0, KRStvValueTypeTraits<1>::ms_tDefault) <
+                   ReadForOrder<int>(b, 0, KRStvValueTypeTraits<1>::ms_tDefault);
+        case Stv::eVtDouble:
+            // IEEE less-than: false when either side is NaN.
+            return ReadForOrder<double>(a, 0.0, KRStvValueTypeTraits<2>::ms_tDefault) <
+                   ReadForOrder<double>(b, 0.0, KRStvValueTypeTraits<2>::ms_tDefault);
+        case Stv::eVtTime: {
+            const KRGenTime preset(KRGenTime::eInitNull);
+            const KRGenTime x = ReadForOrder(a, preset, KRStvValueTypeTraits<4>::ms_tDefault);
+            const KRGenTime y = ReadForOrder(b, preset, KRStvValueTypeTraits<4>::ms_tDefault);
+            return x.Less(y);
+        }
+        case Stv::eVtDuration: {
+            const KRGenTimeDiff preset;
+            const KRGenTimeDiff x = ReadForOrder(a, preset, KRStvValueTypeTraits<5>::ms_tDefault);
+            const KRGenTimeDiff y = ReadForOrder(b, preset, KRStvValueTypeTraits<5>::ms_tDefault);
+            return x.GetTimeDiff() < y.GetTimeDiff();
+        }
+        case Stv::eVtIntOrNone:
+            return ReadForOrder<int>(a, 0, KRStvValueTypeTraits<7>::ms_tDefault) <
+                   ReadForOrder<int>(b, 0, KRStvValueTypeTraits<7>::ms_tDefault);
+        default:
+            return false;  // -1 and out-of-range numbers: values of such a type are unordered
+    }
+}
+
 }  // namespace
 
 KRStvValue::KRStvValue(Stv::EValueType type, const std::wstring& text)
@@ -63,44 +99,10 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
     if (a.m_eVt != b.m_eVt) {
         return a.m_eVt < b.m_eVt;
     }
-    switch (a.m_eVt) {
-        case Stv::eVtBool: {
-            const bool x =
-                ReadForOrder<bool>(a.m_data, false, KRStvValueTypeTraits<0>::ms_tDefault);
-            const bool y =
-                ReadForOrder<bool>(b.m_data, false, KRStvValueTypeTraits<0>::ms_tDefault);
-            return !x && y;
-        }
-        case Stv::eVtInt:
-            return ReadForOrder<int>(a.m_data, 0, KRStvValueTypeTraits<1>::ms_tDefault) <
-                   ReadForOrder<int>(b.m_data, 0, KRStvValueTypeTraits<1>::ms_tDefault);
-        case Stv::eVtDouble:
-            // IEEE less-than: false when either side is NaN.
-            return ReadForOrder<double>(a.m_data, 0.0, KRStvValueTypeTraits<2>::ms_tDefault) <
-                   ReadForOrder<double>(b.m_data, 0.0, KRStvValueTypeTraits<2>::ms_tDefault);
-        case Stv::eVtString:
-        case Stv::eVtStringFree:
-            return a.m_data < b.m_data;
-        case Stv::eVtTime: {
-            const KRGenTime preset(KRGenTime::eInitNull);
-            const KRGenTime x =
-                ReadForOrder(a.m_data, preset, KRStvValueTypeTraits<4>::ms_tDefault);
-            const KRGenTime y =
-                ReadForOrder(b.m_data, preset, KRStvValueTypeTraits<4>::ms_tDefault);
-            return x.Less(y);
-        }
-        case Stv::eVtDuration: {
-            const KRGenTimeDiff preset;
-            const KRGenTimeDiff x =
-                ReadForOrder(a.m_data, preset, KRStvValueTypeTraits<5>::ms_tDefault);
-            const KRGenTimeDiff y =
-                ReadForOrder(b.m_data, preset, KRStvValueTypeTraits<5>::ms_tDefault);
-            return x.GetTimeDiff() < y.GetTimeDiff();
-        }
-        case Stv::eVtIntOrNone:
-            return ReadForOrder<int>(a.m_data, 0, KRStvValueTypeTraits<7>::ms_tDefault) <
-                   ReadForOrder<int>(b.m_data, 0, KRStvValueTypeTraits<7>::ms_tDefault);
-        default:
-            return false;  // -1 and out-of-range numbers: values of such a type are unordered
+    // Texts compare in place; the parsing types go out of line, so that this path needs no
+    // stack frame.
+    if (a.m_eVt == Stv::eVtString || a.m_eVt == Stv::eVtStringFree) {
+        return Stv::detail::CompareText(a.m_data.m_str, b.m_data.m_str) < 0;
     }
+    return LessParsed(a.m_eVt, a.m_data, b.m_data);
 }

@@ -4,21 +4,21 @@
 #include "KRStvValue.h"
 #include "KRStvValueDetail.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 // All of these are constant-initialised: they exist before any code of the library runs,
 // so other static initialisers may read them in any order.
-constinit const std::wstring Stv::g_ValueUnitInvalid{};
-constinit const std::wstring Stv::g_PhysTypeInvalid{};
-constinit const std::wstring Stv::g_PhysUnitInvalid{};
+KRGEN_CONSTINIT_TEXT const std::wstring Stv::g_ValueUnitInvalid{};
+KRGEN_CONSTINIT_TEXT const std::wstring Stv::g_PhysTypeInvalid{};
+KRGEN_CONSTINIT_TEXT const std::wstring Stv::g_PhysUnitInvalid{};
 
-constinit const std::wstring KRStvValueTypeTraits<3>::ms_tDefault{};
+KRGEN_CONSTINIT_TEXT const std::wstring KRStvValueTypeTraits<3>::ms_tDefault{};
 constinit const KRGenTime KRStvValueTypeTraits<4>::ms_tDefault{KRGenTime::eInitNull};
 constinit const KRGenTimeDiff KRStvValueTypeTraits<5>::ms_tDefault{};
-constinit const std::wstring KRStvValueTypeTraits<6>::ms_tDefault{};
+KRGEN_CONSTINIT_TEXT const std::wstring KRStvValueTypeTraits<6>::ms_tDefault{};
 
 namespace {
 
@@ -87,43 +87,37 @@ bool NormaliseAs(const std::wstring& text, const T& preset, const T& emptyDefaul
     return ok;
 }
 
+// What NormaliseAs writes for a text known not to be empty, returned instead of assigned: the
+// canonical text of the variable set to `preset` after the parse, whether or not it read.
+template <class T>
+std::wstring CanonicalOf(const std::wstring& text, const T& preset) {
+    T v = preset;
+    Gen::convert<T>(text, &v);
+    return Gen::convert2str(v);
+}
+
 }  // namespace
 
 namespace Stv::detail {
 
-int CompareText(const std::wstring& a, const std::wstring& b) noexcept {
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (ia == a.end()) {
-        return ib == b.end() ? 0 : -1;
-    }
-    if (ib == b.end()) {
-        return 1;
-    }
-    const auto ca = static_cast<Unit>(*ia);
-    const auto cb = static_cast<Unit>(*ib);
-    if constexpr (sizeof(wchar_t) == 2) {
-        return ca < cb ? -1 : 1;
-    } else {
-        // Below the surrogates a code point is its own single code unit.
-        if (ca < 0xD800 && cb < 0xD800) {
-            return ca < cb ? -1 : 1;
+int CompareTextFromSurrogates(const std::wstring& a, const std::wstring& b,
+                              std::size_t i) noexcept {
+    const auto ca = static_cast<Unit>(a[i]);
+    const auto cb = static_cast<Unit>(b[i]);
+    Utf16Units ua(a.data() + i, a.data() + a.size());
+    Utf16Units ub(b.data() + i, b.data() + b.size());
+    for (;;) {
+        const std::int64_t ua16 = ua.Next();
+        const std::int64_t ub16 = ub.Next();
+        if (ua16 != ub16) {
+            return ua16 < ub16 ? -1 : 1;
         }
-        const auto offset = ia - a.begin();
-        Utf16Units ua(a.data() + offset, a.data() + a.size());
-        Utf16Units ub(b.data() + offset, b.data() + b.size());
-        for (;;) {
-            const std::int64_t ua16 = ua.Next();
-            const std::int64_t ub16 = ub.Next();
-            if (ua16 != ub16) {
-                return ua16 < ub16 ? -1 : 1;
-            }
-            if (ua16 < 0) {
-                break;
-            }
+        if (ua16 < 0) {
+            break;
         }
-        // The same UTF-16 sequence spelt differently: the raw code points decide.
-        return ca < cb ? -1 : 1;
     }
+    // The same UTF-16 sequence spelt differently: the raw code points decide.
+    return ca < cb ? -1 : 1;
 }
 
 bool NormaliseText(EValueType type, const std::wstring& text, std::wstring* out) {
@@ -154,13 +148,25 @@ bool NormaliseText(EValueType type, const std::wstring& text, std::wstring* out)
 }
 
 std::wstring StoredText(EValueType type, const std::wstring& text) {
-    std::wstring result;
     if (IsStoredUnchanged(type, text)) {
-        result = text;
-    } else {
-        NormaliseText(type, text, &result);  // leaves `result` empty for an unknown type
+        return text;
     }
-    return result;
+    // The canonical text is built straight into the result: no move through a temporary.
+    switch (type) {
+        case eVtBool:
+            return CanonicalOf<bool>(text, false);
+        case eVtInt:
+        case eVtIntOrNone:
+            return CanonicalOf<int>(text, 0);
+        case eVtDouble:
+            return CanonicalOf<double>(text, 0.0);
+        case eVtTime:
+            return CanonicalOf<KRGenTime>(text, KRGenTime(KRGenTime::eInitNull));
+        case eVtDuration:
+            return CanonicalOf<KRGenTimeDiff>(text, KRGenTimeDiff());
+        default:
+            return std::wstring();  // an unknown type stores the empty payload
+    }
 }
 
 }  // namespace Stv::detail

@@ -157,6 +157,11 @@ KRStvSystemVariableCreator::KRStvSystemVariableCreator(Stv::ETypeSysv eTypeSysv,
       m_bVisible(bVisible) {}
 
 KRStvSystemVariable* KRStvSystemVariableCreator::operator()() const {
+    // Without text identifiers the template is passed as it stands: Create copies it into the
+    // new variable anyway, so a copy made here would only be thrown away.
+    if (m_uiNameTextId == 0 && m_uiDescriptionTextId == 0) {
+        return Create(m_properties);
+    }
     // The texts are looked up on every call, never earlier: each variable gets the texts that
     // are in force when it is made.
     Stv::Properties properties(m_properties);

@@ -204,29 +204,34 @@ template <>
 bool convert<int>(const std::wstring& text, int* out) {
     const wchar_t* p = text.data();
     const wchar_t* const end = p + text.size();
-    char buf[16];
-    std::size_t n = 0;
+    bool negative = false;
     if (p != end && (*p == L'+' || *p == L'-')) {
-        if (*p == L'-') {
-            buf[n++] = '-';
-        }
+        negative = *p == L'-';
         ++p;
     }
     // Leading zeros carry no value; without them more than ten digits cannot fit.
     while (end - p > 1 && *p == L'0') {
         ++p;
     }
-    const auto count = static_cast<std::size_t>(end - p);
-    if (count == 0 || count > 10 || !IsDigit(*p) || !NarrowAscii(p, count, buf + n)) {
+    const auto count = end - p;
+    if (count == 0 || count > 10) {
         return false;
     }
-    n += count;
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(buf, buf + n, value);
-    if (ec != std::errc{} || ptr != buf + n) {
+    // Read in place: a character is a digit exactly when its unsigned offset from '0' is below
+    // ten, which refuses every other character, non-ASCII ones included, without narrowing.
+    std::uint64_t value = 0;
+    for (; p != end; ++p) {
+        const std::uint32_t digit = static_cast<std::uint32_t>(*p) - U'0';
+        if (digit > 9) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    if (value > (negative ? 2'147'483'648u : 2'147'483'647u)) {
         return false;
     }
-    *out = value;
+    const auto magnitude = static_cast<std::int64_t>(value);
+    *out = static_cast<int>(negative ? -magnitude : magnitude);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -16,8 +17,18 @@ constexpr int kMaxPrecision = 99;
 constexpr std::size_t kBufferSize =
     1 + (std::numeric_limits<double>::max_exponent10 + 1) + 1 + kMaxPrecision + 16;
 
+// Room left behind a number text that has to live on the heap anyway, so that a caller
+// appending a blank and a short unit ("1.250 m/s") does not reallocate.
+constexpr std::size_t kRoomForUnit = 8;
+
 std::wstring Widen(const char* first, const char* last) {
-    return std::wstring(first, last);  // ASCII only: each char is its own code point
+    const auto n = static_cast<std::size_t>(last - first);
+    std::wstring out;
+    if (n > out.capacity()) {
+        out.reserve(n + kRoomForUnit);
+    }
+    out.assign(first, last);  // ASCII only: each char is its own code point
+    return out;
 }
 
 }  // namespace
