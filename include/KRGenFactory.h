@@ -19,7 +19,7 @@
 // A creator function must not change the registry that is running it.
 template <class TProduct, class TKey, class... TArgs>
 class KRGenFactory {
-  public:
+public:
     using Creator = std::function<TProduct(TArgs...)>;
     using CreatorMap = boost::container::flat_map<TKey, Creator, std::less<TKey>>;
 
@@ -76,7 +76,7 @@ class KRGenFactory {
         return keys;
     }
 
-  protected:
+protected:
     CreatorMap m_mapCreators;
 };
 

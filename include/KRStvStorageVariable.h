@@ -30,7 +30,7 @@ enum EStrvType : std::int32_t {
 // References returned by GetName, GetDescription and GetValueUnit stay valid until that field
 // is set again (by its setter or SetProperties) or the variable is destroyed.
 class KRSTV_API KRStvStorageVariable {
-  public:
+public:
     explicit KRStvStorageVariable(const Stv::Properties& properties);
     KRStvStorageVariable(const KRStvStorageVariable& other) = default;
     KRStvStorageVariable& operator=(const KRStvStorageVariable& other) = default;
@@ -78,13 +78,13 @@ class KRSTV_API KRStvStorageVariable {
     // not be null (checked in debug builds; release builds then do nothing).
     virtual void Accept(KRStvVisitor* pVisitor) = 0;
 
-  private:
+private:
     Stv::Properties m_properties;
 };
 
 // A variable defined by the user: the definition is taken unchanged. Always visible.
 class KRSTV_API KRStvUserDefinedVariable : public KRStvStorageVariable {
-  public:
+public:
     explicit KRStvUserDefinedVariable(const Stv::Properties& properties);
     KRStvUserDefinedVariable(const KRStvUserDefinedVariable& other) = default;
     KRStvUserDefinedVariable& operator=(const KRStvUserDefinedVariable& other) = default;
@@ -97,7 +97,7 @@ class KRSTV_API KRStvUserDefinedVariable : public KRStvStorageVariable {
 // A system variable of one kind, fixed for the object's life. Construction sets update mode 4
 // whatever the definition says; a copy keeps the source's definition unchanged. Not assignable.
 class KRSTV_API KRStvSystemVariable : public KRStvStorageVariable {
-  public:
+public:
     KRStvSystemVariable(Stv::ETypeSysv eTypeSysv, const Stv::Properties& properties, bool bVisible);
     KRStvSystemVariable(const KRStvSystemVariable& other) = default;
     KRStvSystemVariable& operator=(const KRStvSystemVariable& other) = delete;
@@ -108,12 +108,12 @@ class KRSTV_API KRStvSystemVariable : public KRStvStorageVariable {
     bool IsVisible() const override;
     void Accept(KRStvVisitor* pVisitor) override;
 
-  protected:
+protected:
     // Hidden from holders of a KRStvSystemVariable; through a KRStvStorageVariable it still
     // stores the mode as the base does.
     void SetValueUpdate(Stv::EValueUpdate valueUpdate) override;
 
-  private:
+private:
     Stv::ETypeSysv m_eTypeSysv;
     bool m_bVisible;
 };
@@ -122,7 +122,7 @@ class KRSTV_API KRStvSystemVariable : public KRStvStorageVariable {
 // mode 5 and value type 6 whatever the definition says; a copy keeps the source's definition
 // unchanged. Always visible; not assignable.
 class KRSTV_API KRStvStreamVariable : public KRStvStorageVariable {
-  public:
+public:
     KRStvStreamVariable(Stv::EStrvType eStrvType, const Stv::Properties& properties);
     KRStvStreamVariable(const KRStvStreamVariable& other) = default;
     KRStvStreamVariable& operator=(const KRStvStreamVariable& other) = delete;
@@ -133,14 +133,14 @@ class KRSTV_API KRStvStreamVariable : public KRStvStorageVariable {
     bool IsVisible() const override;
     void Accept(KRStvVisitor* pVisitor) override;
 
-  private:
+private:
     Stv::EStrvType m_eStrvType;
 };
 
 // A stream variable of stream kind 3 with a physical type and unit. The references returned by
 // GetPhysType and GetPhysUnit stay valid until that field is set again. Not assignable.
 class KRSTV_API KRStvPhysStreamVariable : public KRStvStreamVariable {
-  public:
+public:
     KRStvPhysStreamVariable(const std::wstring& physType, const std::wstring& physUnit,
                             const Stv::Properties& properties);
     KRStvPhysStreamVariable(const KRStvPhysStreamVariable& other) = default;
@@ -154,7 +154,7 @@ class KRSTV_API KRStvPhysStreamVariable : public KRStvStreamVariable {
 
     void Accept(KRStvVisitor* pVisitor) override;
 
-  private:
+private:
     std::wstring m_strPhysType;
     std::wstring m_strPhysUnit;
 };

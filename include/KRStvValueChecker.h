@@ -10,7 +10,7 @@
 // Decides for one value type whether a value suits a variable. Check never changes the value
 // or the variable, and ignores the value type that the value carries.
 class KRSTV_API KRStvValueChecker {
-  public:
+public:
     KRStvValueChecker() = default;
     KRStvValueChecker(const KRStvValueChecker&) = default;
     KRStvValueChecker& operator=(const KRStvValueChecker&) = default;
@@ -23,7 +23,7 @@ class KRSTV_API KRStvValueChecker {
 // the empty payload always, every text for the text types. The variable is not looked at and
 // may be null. The value type is fixed at construction: copyable, not assignable.
 class KRSTV_API KRStvValueCheckerDefault : public KRStvValueChecker {
-  public:
+public:
     explicit KRStvValueCheckerDefault(Stv::EValueType type) noexcept : m_eVt(type) {}
     KRStvValueCheckerDefault(const KRStvValueCheckerDefault&) = default;
     KRStvValueCheckerDefault& operator=(const KRStvValueCheckerDefault&) = delete;
@@ -31,7 +31,7 @@ class KRSTV_API KRStvValueCheckerDefault : public KRStvValueChecker {
 
     bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
 
-  private:
+private:
     const Stv::EValueType m_eVt;
 };
 
@@ -42,7 +42,7 @@ class KRSTV_API KRStvValueCheckerDefault : public KRStvValueChecker {
 //   any other predefinition type: every number.
 // The variable must not be null when the payload reads as a double.
 class KRSTV_API KRStvValueCheckerDouble : public KRStvValueChecker {
-  public:
+public:
     KRStvValueCheckerDouble() = default;
     KRStvValueCheckerDouble(const KRStvValueCheckerDouble&) = default;
     KRStvValueCheckerDouble& operator=(const KRStvValueCheckerDouble&) = default;
@@ -55,7 +55,7 @@ class KRSTV_API KRStvValueCheckerDouble : public KRStvValueChecker {
 // empty, or when the text equals an entry code unit for code unit (case and blanks count). The
 // predefinition type is not asked for. The variable must not be null.
 class KRSTV_API KRStvValueCheckerText : public KRStvValueChecker {
-  public:
+public:
     KRStvValueCheckerText() = default;
     KRStvValueCheckerText(const KRStvValueCheckerText&) = default;
     KRStvValueCheckerText& operator=(const KRStvValueCheckerText&) = default;
@@ -66,7 +66,7 @@ class KRSTV_API KRStvValueCheckerText : public KRStvValueChecker {
 
 // Accepts everything; looks at neither the variable nor the value.
 class KRSTV_API KRStvValueCheckerNull : public KRStvValueChecker {
-  public:
+public:
     KRStvValueCheckerNull() = default;
     KRStvValueCheckerNull(const KRStvValueCheckerNull&) = default;
     KRStvValueCheckerNull& operator=(const KRStvValueCheckerNull&) = default;
@@ -80,7 +80,7 @@ class KRSTV_API KRStvValueCheckerNull : public KRStvValueChecker {
 // the library is unloaded; a container built by a caller behaves the same. Copy and move both
 // copy every checker; there is no assignment.
 class KRSTV_API KRStvValueCheckerContainer {
-  public:
+public:
     KRStvValueCheckerContainer();
     KRStvValueCheckerContainer(const KRStvValueCheckerContainer&) = default;
     KRStvValueCheckerContainer(KRStvValueCheckerContainer&&) = default;
@@ -95,7 +95,7 @@ class KRSTV_API KRStvValueCheckerContainer {
     // number. Never null; borrowed from this container and valid as long as it lives.
     const KRStvValueChecker* GetChecker(Stv::EValueType type) const;
 
-  private:
+private:
     KRStvValueCheckerNull m_checkerNull;
     KRStvValueCheckerDefault m_checkerBool;
     KRStvValueCheckerDefault m_checkerInt;

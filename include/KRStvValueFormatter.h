@@ -17,7 +17,7 @@
 // type: an empty or unreadable payload gives the empty text and the variable is not asked for
 // anything; otherwise the variable must not be null.
 class KRSTV_API KRStvValueFormatter {
-  public:
+public:
     KRStvValueFormatter() = default;
     KRStvValueFormatter(const KRStvValueFormatter&) = default;
     KRStvValueFormatter& operator=(const KRStvValueFormatter&) = default;
@@ -29,7 +29,7 @@ class KRSTV_API KRStvValueFormatter {
 
 // The payload text unchanged; the variable is not looked at and may be null.
 class KRSTV_API KRStvValueFormatterNull : public KRStvValueFormatter {
-  public:
+public:
     KRStvValueFormatterNull() = default;
     KRStvValueFormatterNull(const KRStvValueFormatterNull&) = default;
     KRStvValueFormatterNull& operator=(const KRStvValueFormatterNull&) = default;
@@ -42,7 +42,7 @@ class KRSTV_API KRStvValueFormatterNull : public KRStvValueFormatter {
 // The label of a boolean: predefined string 1 for true, 0 for false; the empty text when the
 // variable has fewer than two predefined strings.
 class KRSTV_API KRStvValueFormatterBoolean : public KRStvValueFormatter {
-  public:
+public:
     KRStvValueFormatterBoolean() = default;
     KRStvValueFormatterBoolean(const KRStvValueFormatterBoolean&) = default;
     KRStvValueFormatterBoolean& operator=(const KRStvValueFormatterBoolean&) = default;
@@ -56,7 +56,7 @@ class KRSTV_API KRStvValueFormatterBoolean : public KRStvValueFormatter {
 // and the unit unless the unit is Stv::g_ValueUnitInvalid. The number formatter is stateless,
 // so sharing it between threads is safe.
 class KRSTV_API KRStvValueFormatterDouble : public KRStvValueFormatter {
-  public:
+public:
     KRStvValueFormatterDouble() = default;
     KRStvValueFormatterDouble(const KRStvValueFormatterDouble&) = delete;
     KRStvValueFormatterDouble& operator=(const KRStvValueFormatterDouble&) = delete;
@@ -65,14 +65,14 @@ class KRSTV_API KRStvValueFormatterDouble : public KRStvValueFormatter {
     std::wstring Format(const KRStvStorageVariable* variable,
                         const KRStvValue& value) const override;
 
-  private:
+private:
     KRGenStringFormatter m_formatter;
 };
 
 // A point in time in the local time zone under the variable's format mask and the default
 // locale, both fetched anew on every call. Each call uses a time formatter of its own.
 class KRSTV_API KRStvValueFormatterTime : public KRStvValueFormatter {
-  public:
+public:
     KRStvValueFormatterTime() = default;
     KRStvValueFormatterTime(const KRStvValueFormatterTime&) = delete;
     KRStvValueFormatterTime& operator=(const KRStvValueFormatterTime&) = delete;
@@ -86,7 +86,7 @@ class KRSTV_API KRStvValueFormatterTime : public KRStvValueFormatter {
 // whole rest, in the default locale; mask and locale are fetched anew on every call. Each call
 // uses a time formatter of its own.
 class KRSTV_API KRStvValueFormatterDuration : public KRStvValueFormatter {
-  public:
+public:
     KRStvValueFormatterDuration() = default;
     KRStvValueFormatterDuration(const KRStvValueFormatterDuration&) = delete;
     KRStvValueFormatterDuration& operator=(const KRStvValueFormatterDuration&) = delete;
@@ -100,7 +100,7 @@ class KRSTV_API KRStvValueFormatterDuration : public KRStvValueFormatter {
 // first call of Instance (exactly once, also when first called from several threads) and lives
 // until the library is unloaded. Not copyable.
 class KRSTV_API KRStvValueFormatterContainer {
-  public:
+public:
     KRStvValueFormatterContainer();
     KRStvValueFormatterContainer(const KRStvValueFormatterContainer&) = delete;
     KRStvValueFormatterContainer& operator=(const KRStvValueFormatterContainer&) = delete;
@@ -115,7 +115,7 @@ class KRSTV_API KRStvValueFormatterContainer {
     std::wstring Format(std::int32_t n, const KRStvStorageVariable* variable,
                         const KRStvValue& value) const;
 
-  private:
+private:
     KRStvValueFormatterNull m_formatterNull;
     KRStvValueFormatterBoolean m_formatterBoolean;
     KRStvValueFormatterDouble m_formatterDouble;

@@ -9,7 +9,7 @@
 
 // Abstract visitor: a variable's Accept calls the Visit for its own most derived kind.
 class KRSTV_API KRStvVisitor {
-  public:
+public:
     KRStvVisitor() = default;
     KRStvVisitor(const KRStvVisitor& other) = default;
     KRStvVisitor& operator=(const KRStvVisitor& other) = default;
@@ -53,7 +53,7 @@ struct KRStvStorageVariableTypesConst {
 // Records the last visited variable in m_types; every Visit clears the view first. With
 // exactType false a physical stream variable is recorded as a stream variable too.
 class KRSTV_API KRStvStorageVariableTypesVisitor : public KRStvVisitor {
-  public:
+public:
     explicit KRStvStorageVariableTypesVisitor(bool bExactType);
     KRStvStorageVariableTypesVisitor(const KRStvStorageVariableTypesVisitor& other) = default;
     KRStvStorageVariableTypesVisitor& operator=(const KRStvStorageVariableTypesVisitor& other) =
@@ -68,13 +68,13 @@ class KRSTV_API KRStvStorageVariableTypesVisitor : public KRStvVisitor {
 
     KRStvStorageVariableTypes m_types;  // view of the last visited variable
 
-  private:
+private:
     bool m_bExactType;
 };
 
 // Like KRStvStorageVariableTypesVisitor, with a view of constant variables.
 class KRSTV_API KRStvStorageVariableTypesConstVisitor : public KRStvVisitor {
-  public:
+public:
     explicit KRStvStorageVariableTypesConstVisitor(bool bExactType);
     KRStvStorageVariableTypesConstVisitor(const KRStvStorageVariableTypesConstVisitor& other) =
         default;
@@ -90,7 +90,7 @@ class KRSTV_API KRStvStorageVariableTypesConstVisitor : public KRStvVisitor {
 
     KRStvStorageVariableTypesConst m_types;  // view of the last visited variable
 
-  private:
+private:
     bool m_bExactType;
 };
 

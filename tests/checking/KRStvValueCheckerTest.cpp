@@ -254,7 +254,7 @@ TEST(KRStvValueCheckerDoubleTest, EmptyOrUnreadablePayloadNeedsNoVariable) {
 }
 
 class KRStvValueCheckerTextTest : public ::testing::Test {
-  protected:
+protected:
     KRStvValueCheckerTextTest() : m_variable(MakeVariable(Stv::eVtString)) {
         m_variable.SetPredefinedString({L"Alpha", L"Beta ", L"\u00c4"});
     }

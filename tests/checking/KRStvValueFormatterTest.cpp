@@ -48,7 +48,7 @@ std::wstring Format(const KRStvStorageVariable& variable, const KRStvValue& valu
 
 // Counts every question that a formatter asks of the variable.
 class SpyVariable : public KRStvUserDefinedVariable {
-  public:
+public:
     explicit SpyVariable(std::int32_t type) : KRStvUserDefinedVariable(MakeVariable(type)) {
         KRStvUserDefinedVariable::SetPredefinedString({L"no", L"yes"});
     }
@@ -83,7 +83,7 @@ class SpyVariable : public KRStvUserDefinedVariable {
 
 // Local time is shown in UTC, and the default locale is restored after each test.
 class KRStvValueFormatterTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) {
             m_oldTz = tz;
@@ -102,7 +102,7 @@ class KRStvValueFormatterTest : public ::testing::Test {
         tzset();
     }
 
-  private:
+private:
     std::optional<std::string> m_oldTz;
 };
 
@@ -299,7 +299,7 @@ TEST_F(KRStvValueFormatterTest, ExtremePrecisionsGiveBoundedTexts) {
 }
 
 class KRStvValueFormatterTimeTest : public KRStvValueFormatterTest {
-  protected:
+protected:
     static constexpr const wchar_t* kTime = L"2026-03-05T14:07:09.25Z";  // a Thursday
 };
 

@@ -1,9 +1,9 @@
 // Uses each installed library once and checks the answers.
+#include <cstdio>
+
 #include <KRGen.h>
 #include <KRStv.h>
 #include <Txts.h>
-
-#include <cstdio>
 
 int main() {
     Txts::SetString(1, L"consumer");

@@ -16,7 +16,7 @@ namespace {
 // Each case runs in a freshly started copy of this program ("threadsafe" death tests
 // re-execute it), because ICU reads the environment once, on its first use.
 class KRGenOsInfoEnvironment : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 

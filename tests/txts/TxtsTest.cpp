@@ -12,7 +12,7 @@ namespace {
 
 // The text table is process-wide: every test uses its own identifiers and removes them again.
 class TxtsTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         for (const unsigned id : m_ids) {
             Txts::RemoveString(id);
@@ -24,7 +24,7 @@ class TxtsTest : public ::testing::Test {
         return id;
     }
 
-  private:
+private:
     std::vector<unsigned> m_ids;
 };
 

@@ -50,7 +50,7 @@ std::wstring CurrentDefaultFormat(Stv::EValueType valueType) {
 
 // Restores the process's own default locale after a test that overrides it.
 class PropertiesLocaleTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { KRGenOsInfo::SetDefaultLocale(0); }
 };
 

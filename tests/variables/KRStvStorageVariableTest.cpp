@@ -247,12 +247,12 @@ TEST(StorageVariableTest, IsValidAsciiLooksAtNameDescriptionAndUnitOnly) {
 
 // A kind that supplies its own name: IsValidASCII must judge that name, not the stored one.
 class NameOverridingVariable : public KRStvUserDefinedVariable {
-  public:
+public:
     NameOverridingVariable(const Properties& properties, std::wstring name)
         : KRStvUserDefinedVariable(properties), m_strOwnName(std::move(name)) {}
     const std::wstring& GetName() const override { return m_strOwnName; }
 
-  private:
+private:
     std::wstring m_strOwnName;
 };
 

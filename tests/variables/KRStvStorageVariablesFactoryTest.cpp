@@ -61,7 +61,7 @@ std::unique_ptr<KRStvSystemVariable> CreateOne(std::int32_t type) {
 
 // A system variable subclass that counts its live objects.
 class CountedVariable : public KRStvSystemVariable {
-  public:
+public:
     CountedVariable(Stv::ETypeSysv type, const Stv::Properties& properties, bool visible)
         : KRStvSystemVariable(type, properties, visible) {
         ++ms_iLive;
@@ -74,10 +74,10 @@ class CountedVariable : public KRStvSystemVariable {
 
 // A creator of its own class: makes CountedVariable objects.
 class CountingCreator : public KRStvSystemVariableCreator {
-  public:
+public:
     using KRStvSystemVariableCreator::KRStvSystemVariableCreator;
 
-  protected:
+protected:
     KRStvSystemVariable* Create(const Stv::Properties& properties) const override {
         return new CountedVariable(m_eTypeSysv, properties, m_bVisible);
     }
@@ -85,16 +85,16 @@ class CountingCreator : public KRStvSystemVariableCreator {
 
 // A creator whose creations run out of memory.
 class ExhaustedCreator : public KRStvSystemVariableCreator {
-  public:
+public:
     using KRStvSystemVariableCreator::KRStvSystemVariableCreator;
 
-  protected:
+protected:
     KRStvSystemVariable* Create(const Stv::Properties&) const override { throw std::bad_alloc(); }
 };
 
 // A creator whose copies run out of memory once `*failing` is set.
 class FragileCreator : public KRStvSystemVariableCreator {
-  public:
+public:
     FragileCreator(std::int32_t type, const bool* failing)
         : KRStvSystemVariableCreator(Type(type), Template(L"fragile"), true), m_failing(failing) {}
     FragileCreator(const FragileCreator& other)
@@ -104,14 +104,14 @@ class FragileCreator : public KRStvSystemVariableCreator {
         }
     }
 
-  private:
+private:
     const bool* m_failing;
 };
 
 // The registry is process-wide: every test starts and must end with it empty. Text
 // identifiers a test uses are removed again afterwards.
 class KRStvStorageVariablesFactoryTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(Factory::GetAllIdentifiers().empty()); }
 
     void TearDown() override {
@@ -130,7 +130,7 @@ class KRStvStorageVariablesFactoryTest : public ::testing::Test {
         Txts::SetString(id, text);
     }
 
-  private:
+private:
     std::vector<unsigned> m_textIds;
 };
 

@@ -37,7 +37,7 @@ struct Variables {
 
 // Records which Visit a variable's Accept calls.
 class RecordingVisitor : public KRStvVisitor {
-  public:
+public:
     void Visit(KRStvPhysStreamVariable* p) override { Record("phys", p); }
     void Visit(KRStvStreamVariable* p) override { Record("stream", p); }
     void Visit(KRStvSystemVariable* p) override { Record("system", p); }
@@ -47,7 +47,7 @@ class RecordingVisitor : public KRStvVisitor {
     std::string m_strCalls;
     const void* m_pLast = nullptr;
 
-  private:
+private:
     void Record(const char* what, const void* p) {
         m_strCalls += m_strCalls.empty() ? what : std::string(",") + what;
         m_pLast = p;
@@ -75,7 +75,7 @@ TEST(VisitorTest, AcceptCallsTheVisitOfTheMostDerivedKindOnce) {
 
 template <class TVisitor>
 class TypesVisitorTest : public ::testing::Test {
-  protected:
+protected:
     Variables m_vars;
 };
 

@@ -6,10 +6,10 @@
 #ifndef KRGEN_CONVERT_H_
 #define KRGEN_CONVERT_H_
 
-#include <string>
-
 #include "KRGenExport.h"
 #include "KRGenTime.h"
+
+#include <string>
 
 namespace Gen {
 

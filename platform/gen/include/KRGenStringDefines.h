@@ -3,9 +3,9 @@
 #ifndef KRGEN_STRINGDEFINES_H_
 #define KRGEN_STRINGDEFINES_H_
 
-#include <string>
-
 #include "KRGenExport.h"
+
+#include <string>
 
 template <class TChar>
 struct KRGenStringDefinesTraits;

@@ -3,11 +3,11 @@
 #ifndef KRGEN_STRINGFORMATTER_H_
 #define KRGEN_STRINGFORMATTER_H_
 
+#include "KRGenExport.h"
+
 #include <boost/logic/tribool.hpp>
 
 #include <string>
-
-#include "KRGenExport.h"
 
 class KRGEN_API KRGenStringFormatter {
 public:

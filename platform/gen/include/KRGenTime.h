@@ -3,9 +3,9 @@
 #ifndef KRGEN_TIME_H_
 #define KRGEN_TIME_H_
 
-#include <cstdint>
-
 #include "KRGenExport.h"
+
+#include <cstdint>
 
 // A point in time: signed 100 ns ticks since 1970-01-01T00:00:00Z.
 class KRGenTime {

@@ -22,7 +22,7 @@ enum ELeadType : std::int32_t {
 }  // namespace Gen
 
 class KRGEN_API KRGenTimeStringFormatter {
-  public:
+public:
     // Cheap: no ICU call, no allocation. Until a mask is set, points in time are written by
     // the en-US default pattern and durations by "HH:mm:ss" with eLeadTypeTotal.
     KRGenTimeStringFormatter();
@@ -69,7 +69,7 @@ class KRGEN_API KRGenTimeStringFormatter {
     // "HH:mm:ss" with seconds, "HH:mm" without, for every locale.
     static std::wstring GetDefaultDurationFormat(unsigned long locale, bool seconds);
 
-  private:
+private:
     // Private state is the implementation's own; it must stay free of ICU types.
     enum class EMode { eNone, eAbsolute, eDuration };
 

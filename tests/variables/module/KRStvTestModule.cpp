@@ -8,10 +8,10 @@ namespace {
 
 // Makes its variables invisible whatever it was built with, to show that its Create runs.
 class HiddenCreator : public KRStvSystemVariableCreator {
-  public:
+public:
     using KRStvSystemVariableCreator::KRStvSystemVariableCreator;
 
-  protected:
+protected:
     KRStvSystemVariable* Create(const Stv::Properties& properties) const override {
         return new KRStvSystemVariable(m_eTypeSysv, properties, false);
     }
