@@ -31,25 +31,13 @@
 #include <string>
 #include <vector>
 
+#include "KRTestText.h"
+
 namespace {
 
 using Stv::EValueType;
 
-// Prints a wide text with every character outside ASCII as \x{...}.
-std::string Show(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t c : text.substr(0, 120)) {
-        const auto u = static_cast<std::uint32_t>(c);
-        if (u >= 0x20 && u < 0x7F) {
-            out.push_back(static_cast<char>(u));
-        } else {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\x{%X}", u);
-            out += buf;
-        }
-    }
-    return text.size() > 120 ? out + "..." : out;
-}
+using KRTest::Show;
 
 // Sets the global C and C++ locales for the scope and puts the previous ones back.
 class GlobalLocale {

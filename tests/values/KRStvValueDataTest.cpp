@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "KRTestText.h"
+
 namespace {
 
 using Stv::EValueType;
@@ -28,20 +30,7 @@ std::wstring Raw(std::initializer_list<std::uint32_t> units) {
     return s;
 }
 
-std::string Show(const std::wstring& s) {
-    std::string out = "\"";
-    for (wchar_t c : s) {
-        const auto u = static_cast<std::uint32_t>(c);
-        if (u >= 0x20 && u < 0x7F) {
-            out.push_back(static_cast<char>(u));
-        } else {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\x{%X}", u);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
+using KRTest::Show;
 
 constexpr bool kWide32 = sizeof(wchar_t) == 4;
 

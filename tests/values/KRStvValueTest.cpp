@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "KRTestText.h"
+
 // The library's access struct for the private members of KRStvValue, defined by this test.
 struct KRStvValueAccess {
     static KRStvValueData GetData(const KRStvValue& v) { return v.GetData(); }
@@ -25,20 +27,7 @@ namespace {
 
 using Stv::EValueType;
 
-std::string Show(const std::wstring& s) {
-    std::string out = "\"";
-    for (wchar_t c : s) {
-        const auto u = static_cast<std::uint32_t>(c);
-        if (u >= 0x20 && u < 0x7F) {
-            out.push_back(static_cast<char>(u));
-        } else {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\x{%X}", u);
-            out += buf;
-        }
-    }
-    return out + "\"";
-}
+using KRTest::Show;
 
 // A value with exactly this type and payload, bypassing normalisation (as a collaborator that
 // restores stored values would).
