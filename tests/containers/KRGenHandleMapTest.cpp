@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -99,7 +100,7 @@ protected:
     void OnAddHandle(Handle h) override { Log("add " + std::to_string(h)); }
     // The entry is still there while the hook runs.
     void OnRemoveHandle(Handle h) override {
-        Log("remove " + std::to_string(h) + (this->Has(h) ? " present" : " absent"));
+        Log("remove " + std::to_string(h) + (Base::Has(h) ? " present" : " absent"));
     }
     void OnSetHandle(Handle h) override { Log("set " + std::to_string(h)); }
 
@@ -107,6 +108,50 @@ private:
     void Log(const std::string& entry) const {
         if (m_pLog != nullptr) {
             m_pLog->push_back(entry);
+        }
+    }
+};
+
+// Records, on top of RecordingMap, every call of the public operations that the map's own
+// operations reach only through their private implementations.
+template <typename Base>
+class FullRecordingMap : public RecordingMap<Base> {
+    using Recording = RecordingMap<Base>;
+
+public:
+    using Recording::Recording;
+    using Handle = std::int32_t;
+    using Element = typename Base::const_iterator::value_type::second_type;
+
+    bool Has(Handle h) const override {
+        Log("Has " + std::to_string(h));
+        return Recording::Has(h);
+    }
+    bool Get(Handle h, Element* pOut) const override {
+        Log("Get " + std::to_string(h));
+        return Recording::Get(h, pOut);
+    }
+    Element Get(Handle h) const override {
+        Log("Get " + std::to_string(h));
+        return Recording::Get(h);
+    }
+    bool Set(Handle h, const Element& t) override {
+        Log("Set " + std::to_string(h));
+        return Recording::Set(h, t);
+    }
+    bool Insert(Handle h, const Element& t) override {
+        Log("Insert " + std::to_string(h));
+        return Recording::Insert(h, t);
+    }
+    Element Remove(Handle h) override {
+        Log("Remove " + std::to_string(h));
+        return Recording::Remove(h);
+    }
+
+private:
+    void Log(const std::string& entry) const {
+        if (this->m_pLog != nullptr) {
+            this->m_pLog->push_back(entry);
         }
     }
 };
@@ -300,10 +345,25 @@ TYPED_TEST(KRGenHandleMapTest, HandlesAndElementsComeInAscendingHandleOrder) {
 }
 
 TYPED_TEST(KRGenHandleMapTest, GeneratorIsCopiedWhole) {
-    // Continues after the given last handle; the map's own first two arguments do not reach it.
-    auto map = TypeParam::MakeMap(Generator(-1, 0, 10, 0, 0));
-    EXPECT_EQ(map->Add(this->Make(11)), 11);
-    EXPECT_EQ(map->GetHandleDefault(), 0);
+    // Every field of the given generator counts; the map's own first two arguments (-1, 0) do
+    // not reach it.
+    struct Case {
+        const char* what;
+        Generator generator;
+        std::vector<Handle> expected;
+    };
+    const Case cases[] = {
+        {"last handle", Generator(-1, 0, 10, 0, 0), {11, 12}},
+        {"first handle", Generator(-1, 5, -1, 0, 0), {5, 6}},
+        {"invalid handle", Generator(-3, -5, -3, 0, 0), {-5, -4, -2, 0}},
+        {"interval", Generator(-1, 0, 10, 0, 1), {0, 1, 2}},
+        {"count", Generator(-1, 0, 10, 2, 3), {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        auto map = TypeParam::MakeMap(c.generator);
+        EXPECT_EQ(this->Adds(*map, static_cast<int>(c.expected.size())), c.expected) << c.what;
+        EXPECT_EQ(map->GetHandleDefault(), 0) << c.what;
+    }
 }
 
 TYPED_TEST(KRGenHandleMapTest, TidyIntervalOneIssuesTheLowestFreeHandle) {
@@ -412,6 +472,53 @@ TYPED_TEST(KRGenHandleMapTest, HooksAndVirtualCalls) {
     }
     EXPECT_TRUE(log.empty());
     this->ExpectAlive(0);
+}
+
+// Each operation reaches the other public operations only where listed (Add: GetNextHandle;
+// Clear: GetHandles and Delete); everything else goes to the private implementations, so a
+// derived class sees one call per call it made.
+TYPED_TEST(KRGenHandleMapTest, InternalCallsAreVirtualOnlyWhereDocumented) {
+    using Recording = FullRecordingMap<typename TypeParam::Map>;
+    using Element = typename TypeParam::Element;
+    struct Case {
+        const char* what;
+        std::function<void(Recording&)> call;
+        std::vector<std::string> expected;
+    };
+    // Each case runs on a map holding handles 0 and 1.
+    const Case cases[] = {
+        {"Add", [this](Recording& m) { m.Add(this->Make(2)); }, {"next", "add 2"}},
+        {"Insert free",
+         [this](Recording& m) { m.Insert(5, this->Make(5)); },
+         {"Insert 5", "add 5"}},
+        {"Insert taken", [this](Recording& m) { m.Insert(1, this->Make(5)); }, {"Insert 1"}},
+        {"Set present", [this](Recording& m) { m.Set(1, this->Make(5)); }, {"Set 1", "set 1"}},
+        {"Set absent", [this](Recording& m) { m.Set(5, this->Make(5)); }, {"Set 5", "add 5"}},
+        {"Has", [](Recording& m) { m.Has(1); }, {"Has 1"}},
+        {"Get out",
+         [](Recording& m) {
+             Element out{};
+             m.Get(1, &out);
+         },
+         {"Get 1"}},
+        {"Get", [](Recording& m) { m.Get(1); }, {"Get 1"}},
+        {"Remove",
+         [](Recording& m) { TypeParam::Release(m.Remove(1)); },
+         {"Remove 1", "remove 1 present"}},
+        {"Delete", [](Recording& m) { m.Delete(1); }, {"delete 1", "remove 1 present"}},
+        {"Clear",
+         [](Recording& m) { m.Clear(); },
+         {"handles", "delete 0", "remove 0 present", "delete 1", "remove 1 present"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        Recording map(-1, 0, Element());
+        this->Adds(map, 2);
+        map.m_pLog = &log;
+        c.call(map);
+        EXPECT_EQ(log, c.expected) << c.what;
+        map.m_pLog = nullptr;
+    }
 }
 
 TYPED_TEST(KRGenHandleMapTest, ClearDisposesOfEntriesThatADerivedDeleteKept) {
