@@ -33,7 +33,8 @@ class KRSTV_API KRStvStorageVariable {
 public:
     explicit KRStvStorageVariable(const Stv::Properties& properties);
     KRStvStorageVariable(const KRStvStorageVariable& other) = default;
-    KRStvStorageVariable& operator=(const KRStvStorageVariable& other) = default;
+    // Replaces the whole definition or, if copying it fails, leaves it as it was.
+    KRStvStorageVariable& operator=(const KRStvStorageVariable& other);
     virtual ~KRStvStorageVariable();
 
     virtual bool IsValid() const;

@@ -11,6 +11,15 @@
 KRStvStorageVariable::KRStvStorageVariable(const Stv::Properties& properties)
     : m_properties(properties) {}
 
+KRStvStorageVariable& KRStvStorageVariable::operator=(const KRStvStorageVariable& other) {
+    // As in SetProperties: copied aside and moved in, so a failed copy leaves no mixture.
+    if (this != &other) {
+        Stv::Properties copy(other.m_properties);
+        m_properties = std::move(copy);
+    }
+    return *this;
+}
+
 KRStvStorageVariable::~KRStvStorageVariable() = default;
 
 bool KRStvStorageVariable::IsValid() const {

@@ -207,6 +207,12 @@ TEST(AllocFailure, VariableDefinitionIsReplacedWhole) {
                        const KRStvUserDefinedVariable other(*v);
                    },
                    [](std::unique_ptr<KRStvUserDefinedVariable>&, bool) {});
+    const KRStvUserDefinedVariable source(after);
+    ForEachFailure([&] { return std::make_unique<KRStvUserDefinedVariable>(before); },
+                   [&](std::unique_ptr<KRStvUserDefinedVariable>& v) { *v = source; },
+                   [&](std::unique_ptr<KRStvUserDefinedVariable>& v, bool failed) {
+                       EXPECT_EQ(Fields(v->GetProperties()), Fields(failed ? before : after));
+                   });
 }
 
 // --- Storage variable container ----------------------------------------------------------------
