@@ -136,6 +136,13 @@ std::vector<std::wstring> OrderSamples() {
         };
         samples.insert(samples.end(), wide.begin(), wide.end());
     }
+    // The same texts inside a longer common frame, so that the first difference lies in a
+    // block compared many characters at a time, or in the tail after the last whole block.
+    const std::size_t n = samples.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        samples.push_back(std::wstring(5, L'p') + samples[i] + std::wstring(9, L's'));
+        samples.push_back(std::wstring(17, L'p') + samples[i]);
+    }
     return samples;
 }
 
