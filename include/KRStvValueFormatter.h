@@ -2,7 +2,8 @@
 // precision, notation and unit, time and duration masks), held in a process-wide container.
 // Formatters keep no state between calls (each call sets up its own time formatter), so the
 // container may format on several threads at once. An empty or unreadable value, and a null
-// variable, give "".
+// variable, give "" (the null formatter shows the payload as it is); IsFormatValid tells
+// whether a variable's mask can be used.
 #ifndef KRSTV_VALUEFORMATTER_H_
 #define KRSTV_VALUEFORMATTER_H_
 
