@@ -30,6 +30,11 @@
 #include <system_error>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr auto kScopeStation = static_cast<Stv::EScope>(1);
@@ -616,6 +621,9 @@ int Run(int argc, char** argv) {
     if (path != nullptr) {
         if (std::string(path) == "-") {
             file = stdin;
+#if defined(_WIN32)
+            _setmode(_fileno(stdin), _O_BINARY);  // line ends and bytes as they come
+#endif
         } else {
             std::error_code ec;
             if (std::filesystem::is_directory(path, ec)) {
