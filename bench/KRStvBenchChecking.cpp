@@ -1,5 +1,6 @@
 // Rows of checking and formatting: the double checker under a range and under a list, the
-// formatter container on a double with precision and unit, and on a time with a mask.
+// checker container's CheckText against the three calls it stands for, the formatter
+// container on a double with precision and unit, and on a time with a mask.
 #include "KRStvBench.h"
 #include "KRStvBenchRaw.h"
 #include "KRStvProperties.h"
@@ -18,8 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace krbench {
@@ -152,6 +155,69 @@ void AddCheckRow(const std::string& id, const std::string& operation,
     });
 }
 
+// CheckText from an incoming text to a kept value, against the road of three calls it
+// replaces: IsType on the text, the value's constructor, GetChecker(type)->Check.
+void AddCheckTextRow(const std::string& id, const std::string& operation,
+                     std::unique_ptr<KRStvStorageVariable> (*make)(),
+                     const std::vector<std::wstring>& texts, const std::string& limit,
+                     std::function<void(benchmark::State&)> limitCase) {
+    AddRow({id, operation, limit,
+            "IsType, KRStvValue(type, text), GetChecker(type)->Check (the text read three "
+            "times)",
+            0, 1, "no slower than the three calls", "",
+            "the value and the check alone, without IsType, cost {twocalls}"});
+    AddCase(id, ECase::eOurs, "", 1, [make, &texts](benchmark::State& state) {
+        const std::unique_ptr<KRStvStorageVariable> variable = make();
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        KRStvValue value;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            Stv::ECheckResult r = checkers->CheckText(variable.get(), texts[i++ & kMask], &value);
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(value);
+        }
+    });
+    AddCase(id, ECase::eAlternative, "", 1, [make, &texts](benchmark::State& state) {
+        const std::unique_ptr<KRStvStorageVariable> variable = make();
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        KRStvValue value;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::wstring& text = texts[i++ & kMask];
+            const Stv::EValueType type = variable->GetValueType();
+            Stv::ECheckResult r = Stv::eCheckUnreadable;
+            if (KRStvValueDataUtil::IsType(type, KRStvValueData(text))) {
+                value = KRStvValue(type, text);
+                r = checkers->GetChecker(type)->Check(variable.get(), value)
+                        ? Stv::eCheckAccepted
+                        : Stv::eCheckNotAllowed;
+            }
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(value);
+        }
+    });
+    AddCase(id, ECase::ePart, "twocalls", 1, [make, &texts](benchmark::State& state) {
+        const std::unique_ptr<KRStvStorageVariable> variable = make();
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        KRStvValue value;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const Stv::EValueType type = variable->GetValueType();
+            value = KRStvValue(type, texts[i++ & kMask]);
+            bool r = checkers->GetChecker(type)->Check(variable.get(), value);
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(value);
+        }
+    });
+    AddCase(id, ECase::eLimit, "", 1, std::move(limitCase));
+}
+
+std::unique_ptr<KRStvStorageVariable> TimeVariable() {
+    return std::make_unique<KRStvUserDefinedVariable>(
+        Stv::Properties(L"Line1.Oven.Start", L"Start of the oven cycle",
+                        static_cast<Stv::EScope>(1), Stv::eVtTime, true, false));
+}
+
 // ICU's UTF-16 result as the std::wstring the interface returns.
 std::wstring FromUtf16(const UChar* s, int32_t n) {
     std::wstring out(static_cast<std::size_t>(n), L'\0');
@@ -189,6 +255,44 @@ void RegisterChecking() {
             benchmark::DoNotOptimize(doubles);
         }
     });
+
+    // Checker container, from an incoming text to a decision and a kept value.
+    AddCheckTextRow("check_text_double", "checker container CheckText, double with a range",
+                    RangeVariable, DoubleTexts(),
+                    "from_chars, the range test, to_chars shortest into a std::wstring",
+                    [](benchmark::State& state) {
+                        const std::vector<std::wstring>& texts = DoubleTexts();
+                        std::wstring kept;
+                        std::size_t i = 0;
+                        for (auto _ : state) {
+                            double d = 0.0;
+                            bool r = raw::ParseDouble(texts[i++ & kMask], &d);
+                            if (r) {
+                                r = InRange(d);
+                                char out[32];
+                                const auto end = std::to_chars(out, out + sizeof out, d);
+                                kept.assign(out, end.ptr);
+                            }
+                            benchmark::DoNotOptimize(r);
+                            benchmark::DoNotOptimize(kept);
+                        }
+                    });
+    AddCheckTextRow("check_text_time", "checker container CheckText, time", TimeVariable,
+                    TimeTexts(), "ISO parse into ticks and the canonical text of the ticks",
+                    [](benchmark::State& state) {
+                        const std::vector<std::wstring>& texts = TimeTexts();
+                        std::wstring kept;
+                        std::size_t i = 0;
+                        for (auto _ : state) {
+                            std::int64_t ticks = 0;
+                            bool r = raw::ParseTime(texts[i++ & kMask], &ticks);
+                            if (r) {
+                                kept = raw::PrintTime(ticks);
+                            }
+                            benchmark::DoNotOptimize(r);
+                            benchmark::DoNotOptimize(kept);
+                        }
+                    });
 
     // Formatter container, double with precision 3 and a unit.
     AddRow({"format_double", "formatter container Format, double with precision and unit",

@@ -4,6 +4,10 @@
 //
 //   krstv_demo          checks and formats a built-in sample
 //   krstv_demo FILE     checks and formats the name=value lines of FILE ('-': standard input)
+//
+// Exit status: 0 when every line was read (a refused value is a result, not an error), 1 when
+// the input cannot be opened, 2 when some lines could not be read (longer than the line limit,
+// not UTF-8, out of memory, a read error); each such line is reported on standard error.
 #include "KRGenConvert.h"
 #include "KRGenOsInfo.h"
 #include "KRStv.h"
@@ -11,52 +15,89 @@
 #include "Txts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
 constexpr auto kScopeStation = static_cast<Stv::EScope>(1);
 constexpr auto kStrvTypeLog = static_cast<Stv::EStrvType>(1);
 
-// UTF-8 for the terminal and the input file, independent of the global locale. On this
-// platform a wchar_t holds one code point; anything that is not one is written as U+FFFD.
+// UTF-8 for the terminal and the input file, independent of the global locale. A wchar_t holds
+// a code point where it has 32 bits and a UTF-16 code unit where it has 16 (Windows).
+void AppendUtf8(std::string* out, std::uint32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+        *out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out += static_cast<char>(0xC0 | (cp >> 6));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out += static_cast<char>(0xE0 | (cp >> 12));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (cp >> 18));
+        *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendWide(std::wstring* out, std::uint32_t cp) {
+    if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
+        cp -= 0x10000;
+        *out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+        *out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        *out += static_cast<wchar_t>(cp);
+    }
+}
+
+// The code point at text[*i], advancing *i past it; a lone surrogate stands for itself.
+std::uint32_t NextCodePoint(const std::wstring& text, std::size_t* i) {
+    auto cp = static_cast<std::uint32_t>(text[(*i)++]);
+    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && *i < text.size()) {
+        const auto low = static_cast<std::uint32_t>(text[*i]);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            ++*i;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return cp;
+}
+
 std::string ToUtf8(const std::wstring& text) {
     std::string out;
-    for (const wchar_t ch : text) {
-        auto cp = static_cast<std::uint32_t>(ch);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        AppendUtf8(&out, NextCodePoint(text, &i));
     }
     return out;
 }
 
-// Decodes UTF-8; every byte that does not start a well-formed sequence becomes U+FFFD.
-std::wstring FromUtf8(const std::string& bytes) {
-    std::wstring out;
+// Decodes well-formed UTF-8 into *out. False, with *badByte the 1-based position of the first
+// byte that does not start or continue a well-formed sequence, when the bytes are not UTF-8.
+bool FromUtf8(const std::string& bytes, std::wstring* out, std::size_t* badByte) {
+    out->clear();
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
@@ -74,8 +115,64 @@ std::wstring FromUtf8(const std::string& bytes) {
         }
         constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         ok = ok && cp >= kMin[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        out += ok ? static_cast<wchar_t>(cp) : L'\uFFFD';
-        i += ok ? extra + 1 : 1;
+        if (!ok) {
+            *badByte = i + 1;
+            return false;
+        }
+        AppendWide(out, cp);
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A character that a terminal would act on instead of showing, or that would make an echo
+// mislead: the C0 and C1 controls, DEL, the direction marks, embeddings, overrides and
+// isolates, the line and paragraph separators, the byte-order mark and lone surrogates.
+bool IsHidden(std::uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF ||
+           (cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+// How much of a name or value an echo shows: longer texts are cut there.
+constexpr std::size_t kEchoChars = 32;
+
+// A text from the input as it is echoed: in double quotes, with hidden characters and the
+// backslash written as escapes (\t, \r, \n, \0, \\, \x1b, \u{202e}), cut after kEchoChars
+// characters with a mark that says how many more there were: "The quick brown"…(+38).
+std::wstring Echo(const std::wstring& text) {
+    std::wstring out = L"\"";
+    std::size_t shown = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && shown < kEchoChars; ++shown) {
+        const std::uint32_t cp = NextCodePoint(text, &i);
+        wchar_t buf[16];
+        if (cp == 0) {
+            out += L"\\0";
+        } else if (cp == L'\t') {
+            out += L"\\t";
+        } else if (cp == L'\n') {
+            out += L"\\n";
+        } else if (cp == L'\r') {
+            out += L"\\r";
+        } else if (cp == L'\\') {
+            out += L"\\\\";
+        } else if (!IsHidden(cp)) {
+            AppendWide(&out, cp);
+        } else {
+            std::swprintf(buf, 16, cp < 0x100 ? L"\\x%02x" : L"\\u{%04x}",
+                          static_cast<unsigned>(cp));
+            out += buf;
+        }
+    }
+    out += L'"';
+    if (i < text.size()) {
+        std::size_t more = 0;
+        while (i < text.size()) {
+            NextCodePoint(text, &i);
+            ++more;
+        }
+        out += L"\u2026(+" + std::to_wstring(more) + L")";
     }
     return out;
 }
@@ -114,10 +211,6 @@ void PrintTable(const Row& header, const std::vector<Row>& rows) {
     }
 }
 
-std::wstring Quote(const std::wstring& text) {
-    return L'"' + text + L'"';
-}
-
 std::wstring ValueTypeName(Stv::EValueType type) {
     static const wchar_t* const kNames[] = {L"bool", L"int",      L"double",      L"string",
                                             L"time", L"duration", L"string-free", L"int-or-none"};
@@ -141,7 +234,8 @@ std::wstring KindName(KRStvStorageVariable* stv) {
     return L"user-defined";
 }
 
-// The parts of a definition that checking and formatting look at, in short.
+// The parts of a definition that checking and formatting look at, in short; a format mask
+// that the formatter cannot use is marked.
 std::wstring Definition(KRStvStorageVariable* stv) {
     std::wstring text;
     auto add = [&text](const std::wstring& part) { text += (text.empty() ? L"" : L"; ") + part; };
@@ -165,7 +259,8 @@ std::wstring Definition(KRStvStorageVariable* stv) {
                                                 : L"one of " + list);
     }
     if (!stv->GetFormat().empty()) {
-        add(L"mask " + Quote(stv->GetFormat()));
+        const bool valid = KRStvValueFormatterContainer::Instance()->IsFormatValid(stv);
+        add(L"mask " + Echo(stv->GetFormat()) + (valid ? L"" : L" (not valid)"));
     }
     KRStvStorageVariableTypesConstVisitor visitor(true);
     stv->Accept(&visitor);
@@ -202,8 +297,12 @@ void CreateVariables(KRStvStorageVariableContainer* stvs) {
                           Stv::eVtIntOrNone, true, true);
     Stv::Properties pumps(L"Pumps", L"Pumps running", kScopeStation, Stv::eVtInt, true, true);
     Stv::Properties note(L"Note", L"Free note", kScopeStation, Stv::eVtStringFree, true, true);
+    // A mask with a letter that no time field has: the formatter writes it as itself, and the
+    // variables table marks the mask.
+    Stv::Properties stop(L"Stop", L"End of the run", kScopeStation, Stv::eVtTime,
+                         Stv::g_ValueUnitInvalid, Stv::Notation(L"yyyy-QQ-dd HH:mm"), true, true);
     for (const Stv::Properties* properties :
-         {&temperature, &heater, &mode, &start, &cycle, &batch, &pumps, &note}) {
+         {&temperature, &heater, &mode, &start, &cycle, &batch, &pumps, &note, &stop}) {
         stvs->AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(*properties));
     }
 
@@ -292,76 +391,194 @@ std::vector<Input> BuiltInSample(const std::map<std::wstring, std::int32_t>& byN
     return inputs;
 }
 
-// Reads name=value lines; the value is the rest of the line after the first '=', untrimmed
-// (a line end of "\r\n" counts as a line end). Blank lines and lines starting with '#' are
-// skipped; any other line without '=' or with an unknown name is reported on standard error
-// with its number, and reading goes on.
-std::vector<Input> ReadInputs(std::istream& in,
-                              const std::map<std::wstring, std::int32_t>& byName) {
-    std::vector<Input> inputs;
-    std::string bytes;
-    for (std::int32_t number = 1; std::getline(in, bytes); ++number) {
-        if (!bytes.empty() && bytes.back() == '\r') {
-            bytes.pop_back();
+// The longest line that is read, in bytes without its line end; a longer line is reported and
+// skipped, and never held in memory whole.
+constexpr std::size_t kLineLimit = 64 * 1024;
+
+// Splits a byte stream into lines, reading it in chunks. A line ends at '\n' (a '\r' before it
+// belongs to the line end) or at the end of the stream.
+class LineReader {
+public:
+    enum class EStatus { eLine, eTooLong, eEnd, eError };
+
+    explicit LineReader(std::FILE* file) : m_file(file) {}
+
+    // The next line into *line; eTooLong when it held more than kLineLimit bytes (*line is
+    // then empty), eEnd at the end of the stream, eError when reading failed (errno says why).
+    EStatus Next(std::string* line) {
+        line->clear();
+        bool any = false;
+        bool tooLong = false;
+        for (;;) {
+            if (m_pos == m_len) {
+                m_len = std::fread(m_buf, 1, sizeof m_buf, m_file);
+                m_pos = 0;
+                if (m_len == 0) {
+                    if (std::ferror(m_file) != 0) {
+                        return EStatus::eError;
+                    }
+                    if (!any) {
+                        return EStatus::eEnd;
+                    }
+                    return tooLong ? EStatus::eTooLong : EStatus::eLine;
+                }
+            }
+            any = true;
+            const char* begin = m_buf + m_pos;
+            const auto* end = static_cast<const char*>(std::memchr(begin, '\n', m_len - m_pos));
+            const auto n = static_cast<std::size_t>((end != nullptr ? end : m_buf + m_len) - begin);
+            // One byte more than the limit may be the '\r' of a "\r\n".
+            if (!tooLong && line->size() + n <= kLineLimit + 1) {
+                line->append(begin, n);
+            } else if (!tooLong) {
+                tooLong = true;
+                line->clear();
+            }
+            m_pos += n;
+            if (end != nullptr) {
+                ++m_pos;
+                if (!line->empty() && line->back() == '\r') {
+                    line->pop_back();
+                }
+                if (!tooLong && line->size() > kLineLimit) {
+                    tooLong = true;
+                    line->clear();
+                }
+                return tooLong ? EStatus::eTooLong : EStatus::eLine;
+            }
         }
-        const std::wstring line = FromUtf8(bytes);
-        if (line.find_first_not_of(L" \t") == std::wstring::npos || line.front() == L'#') {
-            continue;
-        }
-        const std::size_t eq = line.find(L'=');
-        const auto found =
-            eq == std::wstring::npos ? byName.end() : byName.find(line.substr(0, eq));
-        if (found == byName.end()) {
-            const std::wstring why = eq == std::wstring::npos
-                                         ? L"no '=' in " + Quote(line)
-                                         : L"unknown variable " + Quote(line.substr(0, eq));
-            std::cerr << "line " << number << ": cannot read: " << ToUtf8(why) << '\n';
-            continue;
-        }
-        inputs.push_back({number, found->second, line.substr(eq + 1)});
     }
-    return inputs;
+
+private:
+    std::FILE* m_file;
+    char m_buf[16 * 1024];
+    std::size_t m_pos = 0;
+    std::size_t m_len = 0;
+};
+
+// What reading the input gave: the inputs, and how many lines could not be read.
+struct ReadResult {
+    std::vector<Input> inputs;
+    std::int32_t unread = 0;
+};
+
+void ReportLine(std::int32_t number, const std::wstring& what) {
+    std::cerr << "line " << number << ": " << ToUtf8(what) << '\n';
 }
 
-// The road, steps 4 to 7, for every input: make a value, check it, keep it, format it.
-void CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
-                        const std::vector<Input>& inputs) {
+// Reads name=value lines; the value is the rest of the line after the first '=', untrimmed.
+// A UTF-8 byte-order mark at the start is skipped. Blank lines and lines starting with '#' are
+// skipped quietly; a line without '=' or with an unknown name is reported on standard error
+// with its number and skipped. A line that cannot be read (longer than kLineLimit bytes, not
+// UTF-8, no memory for it) is reported and counted, and reading goes on with the next line;
+// an error of the stream ends the reading.
+ReadResult ReadInputs(std::FILE* in, const char* path,
+                      const std::map<std::wstring, std::int32_t>& byName) {
+    ReadResult result;
+    LineReader reader(in);
+    std::string bytes;
+    std::wstring line;
+    for (std::int32_t number = 1;; ++number) {
+        const LineReader::EStatus status = reader.Next(&bytes);
+        if (status == LineReader::EStatus::eEnd) {
+            break;
+        }
+        if (status == LineReader::EStatus::eError) {
+            std::cerr << "krstv_demo: cannot read " << path << " at line " << number << ": "
+                      << std::strerror(errno) << '\n';
+            ++result.unread;
+            break;
+        }
+        if (status == LineReader::EStatus::eTooLong) {
+            ReportLine(number,
+                       L"cannot read: longer than " + std::to_wstring(kLineLimit) + L" bytes");
+            ++result.unread;
+            continue;
+        }
+        if (number == 1 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            bytes.erase(0, 3);
+        }
+        try {
+            std::size_t badByte = 0;
+            if (!FromUtf8(bytes, &line, &badByte)) {
+                ReportLine(number,
+                           L"cannot read: not UTF-8 (byte " + std::to_wstring(badByte) + L")");
+                ++result.unread;
+                continue;
+            }
+            if (line.find_first_not_of(L" \t") == std::wstring::npos || line.front() == L'#') {
+                continue;
+            }
+            const std::size_t eq = line.find(L'=');
+            const auto found =
+                eq == std::wstring::npos ? byName.end() : byName.find(line.substr(0, eq));
+            if (found == byName.end()) {
+                ReportLine(number, eq == std::wstring::npos
+                                       ? L"skipped: no '=' in " + Echo(line)
+                                       : L"skipped: unknown variable " + Echo(line.substr(0, eq)));
+                continue;
+            }
+            result.inputs.push_back({number, found->second, line.substr(eq + 1)});
+        } catch (const std::bad_alloc&) {
+            line = std::wstring();  // give back what the line took
+            std::cerr << "line " << number << ": cannot read: out of memory\n";
+            ++result.unread;
+        }
+    }
+    return result;
+}
+
+// The road, steps 4 to 7, for every input: check the text and make the value, keep it, format
+// it. Returns how many inputs could not be checked for want of memory (each one is reported).
+std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
+                                const std::vector<Input>& inputs) {
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
     const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
     KRStvValueContainer values;
     KRStvKeyMapping mapping;
 
     std::vector<Row> rows;
+    std::size_t accepted = 0;
+    std::int32_t failed = 0;
     for (const Input& input : inputs) {
-        KRStvStorageVariable* stv = stvs.GetStv(input.hstv);
-        const Stv::EValueType type = stv->GetValueType();
-        // A value takes any text: one that does not read as the type becomes the canonical
-        // text of what the parse left (0, false, the epoch), and that is what a checker would
-        // judge. So the raw text is tested first.
-        const bool readable = KRStvValueDataUtil::IsType(type, KRStvValueData(input.text));
-        const KRStvValue value(type, input.text);
-        const bool accepted = readable && checkers->GetChecker(type)->Check(stv, value);
+        try {
+            KRStvStorageVariable* stv = stvs.GetStv(input.hstv);
+            const Stv::EValueType type = stv->GetValueType();
+            // One call from the text to the decision: a text that does not read as the type is
+            // refused as unreadable before it becomes a value, and then no value is made.
+            KRStvValue value;
+            const Stv::ECheckResult result = checkers->CheckText(stv, input.text, &value);
 
-        std::wstring display = L"-";
-        if (accepted) {
-            const std::int32_t hValue = values.Add(KRStvValueData(value.GetAsString()));
-            mapping.Add(input.hstv, input.line, hValue);
-            // Shown as it is kept: the payload under the value key, typed by its variable.
-            const KRStvValueData kept = values.Get(mapping.Get(input.hstv, input.line));
-            display = Quote(formatters->Format(0, stv, KRStvValue(type, kept.m_str)));
+            std::wstring canonical = L"-";
+            std::wstring display = L"-";
+            if (result != Stv::eCheckUnreadable) {
+                canonical = Echo(value.GetAsString());
+            }
+            if (result == Stv::eCheckAccepted) {
+                const std::int32_t hValue = values.Add(KRStvValueData(value.GetAsString()));
+                mapping.Add(input.hstv, input.line, hValue);
+                ++accepted;
+                // Shown as it is kept: the payload under the value key, typed by its variable.
+                const KRStvValueData kept = values.Get(mapping.Get(input.hstv, input.line));
+                display = Echo(formatters->Format(0, stv, KRStvValue(type, kept.m_str)));
+            }
+            rows.push_back({std::to_wstring(input.line), stv->GetName(), KindName(stv),
+                            ValueTypeName(type), Echo(input.text), canonical,
+                            result == Stv::eCheckAccepted     ? L"accepted"
+                            : result == Stv::eCheckNotAllowed ? L"refused: not allowed"
+                            : result == Stv::eCheckUnreadable ? L"refused: unreadable"
+                                                              : L"refused: no variable",
+                            display});
+        } catch (const std::bad_alloc&) {
+            std::cerr << "line " << input.line << ": cannot check: out of memory\n";
+            ++failed;
         }
-        rows.push_back({std::to_wstring(input.line), stv->GetName(), KindName(stv),
-                        ValueTypeName(type), Quote(input.text), Quote(value.GetAsString()),
-                        accepted   ? L"accepted"
-                        : readable ? L"refused: not allowed"
-                                   : L"refused: unreadable",
-                        display});
     }
     std::cout << "Values\n\n";
     PrintTable({L"line", L"variable", L"kind", L"value type", L"input", L"canonical", L"result",
                 L"display"},
                rows);
-    std::cout << '\n' << values.GetSize() << " of " << inputs.size() << " values accepted.\n";
+    std::cout << '\n' << accepted << " of " << inputs.size() << " values accepted.\n";
     if (!values.IsEmpty()) {
         std::cout << "Kept by variable (value key -> value handle):\n";
     }
@@ -375,34 +592,51 @@ void CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
             std::cout << ToUtf8(L"  " + stvs.GetStv(h)->GetName() + L":" + kept) << '\n';
         }
     }
+    return failed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The demo shows fixed texts: the default locale is en-US and times are shown in UTC,
-    // whatever the environment says.
+// The demo shows fixed texts: times in UTC, whatever the environment says.
+void UseUtc() {
+#if defined(_WIN32)
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
     setenv("TZ", "UTC", 1);
     tzset();
+#endif
+}
+
+int Run(int argc, char** argv) {
+    // The default locale is en-US and times are shown in UTC, whatever the environment says.
+    UseUtc();
     KRGenOsInfo::SetDefaultLocale(0x0409);
 
     // No argument: the built-in sample; FILE or '-': name=value lines from there.
     if (argc > 2) {
         std::cerr << "usage: krstv_demo [FILE | -]\n";
-        return 2;
+        return 1;
     }
-    std::ifstream file;
-    std::istream* in = nullptr;
-    if (argc == 2) {
-        if (std::string(argv[1]) == "-") {
-            in = &std::cin;
+    std::FILE* file = nullptr;
+    const char* path = argc == 2 ? argv[1] : nullptr;
+    if (path != nullptr) {
+        if (std::string(path) == "-") {
+            file = stdin;
+#if defined(_WIN32)
+            _setmode(_fileno(stdin), _O_BINARY);  // line ends and bytes as they come
+#endif
         } else {
-            file.open(argv[1], std::ios::binary);
-            if (!file || std::filesystem::is_directory(argv[1])) {
-                std::cerr << "krstv_demo: cannot open " << argv[1] << '\n';
+            std::error_code ec;
+            if (std::filesystem::is_directory(path, ec)) {
+                std::cerr << "krstv_demo: cannot open " << path << ": " << std::strerror(EISDIR)
+                          << '\n';
                 return 1;
             }
-            in = &file;
+            file = std::fopen(path, "rb");
+            if (file == nullptr) {
+                std::cerr << "krstv_demo: cannot open " << path << ": " << std::strerror(errno)
+                          << '\n';
+                return 1;
+            }
         }
     }
 
@@ -420,8 +654,31 @@ int main(int argc, char** argv) {
     for (const std::int32_t h : stvs.GetStvHandles()) {
         byName.emplace(stvs.GetStv(h)->GetName(), h);
     }
-    const std::vector<Input> inputs =
-        in != nullptr ? ReadInputs(*in, byName) : BuiltInSample(byName);
-    CheckKeepAndFormat(stvs, inputs);
+    ReadResult read;
+    if (file != nullptr) {
+        read = ReadInputs(file, path, byName);
+        if (file != stdin) {
+            std::fclose(file);
+        }
+    } else {
+        read.inputs = BuiltInSample(byName);
+    }
+    read.unread += CheckKeepAndFormat(stvs, read.inputs);
+    if (read.unread > 0) {
+        std::cerr << "krstv_demo: " << read.unread << (read.unread == 1 ? " line" : " lines")
+                  << " could not be read\n";
+        return 2;
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "krstv_demo: out of memory\n";
+        return 2;
+    }
 }

@@ -5,13 +5,18 @@
 // - The canonical text is a fixed point for every type:
 //   ConvertToType(t, ConvertToType(t, x)) == ConvertToType(t, x); a canonical text of a
 //   non-text type reads as its type, and making a value from a value's text gives it back.
+// - CheckText of a variable of the type decides as IsType, the value's constructor and the
+//   type's checker in turn, and sets the same value (or leaves it alone when unreadable).
 // - operator< is a strict weak order on all values made (each text is also made as every type
 //   0 to 7, so that most pairs share a type); IsLessFast is a strict total order agreeing
 //   with ==; texts of types 3 and 6 that are not less either way are equal.
 //   A double value that reads as NaN is unordered against every value by design; it is kept
 //   out of the check of the transitivity of incomparability (and only there).
 #include "KRGenConvert.h"
+#include "KRStvProperties.h"
+#include "KRStvStorageVariable.h"
 #include "KRStvValue.h"
+#include "KRStvValueChecker.h"
 
 #include <climits>
 #include <cmath>
@@ -59,6 +64,34 @@ bool ReadsAsNaN(const KRStvValue& v) {
     double d = 0.0;
     Gen::convert<double>(v.GetAsString(), &d);
     return std::isnan(d);
+}
+
+// CheckText against the road of three calls, on a variable that refuses something: a range of
+// 1 to 5 for a double, a closed list otherwise.
+void CheckCheckText(EValueType type, const std::wstring& text) {
+    KRStvUserDefinedVariable variable(
+        Stv::Properties(L"v", L"", static_cast<Stv::EScope>(1), type, true, false));
+    if (type == Stv::eVtDouble) {
+        variable.SetPredefinitionType(Stv::ePredefTypeRange);
+        variable.SetRange(Stv::Range(1.0, 5.0));
+    } else {
+        variable.SetPredefinitionType(Stv::ePredefTypeList);
+        variable.SetPredefinedString({L"Auto", L"0", L"true"});
+    }
+    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+    const bool readable = KRStvValueDataUtil::IsType(type, KRStvValueData(text));
+    const KRStvValue made(type, text);
+    const Stv::ECheckResult expected = !readable ? Stv::eCheckUnreadable
+                                       : checkers->GetChecker(type)->Check(&variable, made)
+                                           ? Stv::eCheckAccepted
+                                           : Stv::eCheckNotAllowed;
+    const KRStvValue before(Stv::eVtString, L"before");
+    KRStvValue value = before;
+    const Stv::ECheckResult result = checkers->CheckText(&variable, text, &value);
+    KRFUZZ_CHECK_MSG(result == expected, "CheckText " + std::to_string(result) + " for " +
+                                             std::to_string(expected) + ": " + Show(made));
+    KRFUZZ_CHECK_MSG(value == (readable ? made : before), Show(value) + " for " + Show(made));
+    KRFUZZ_CHECK(checkers->CheckText(&variable, text, nullptr) == expected);
 }
 
 KRStvValue Make(EValueType type, const std::wstring& text) {
@@ -195,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const EValueType type = PickType(input.Byte());
         const std::wstring text = input.Text(0x0A);
         CheckFixedPoint(text);
+        CheckCheckText(type, text);
         values.push_back(Make(type, text));
         for (std::int32_t t = Stv::eVtBool; t <= Stv::eVtIntOrNone; ++t) {
             if (t != type) {

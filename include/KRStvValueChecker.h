@@ -1,11 +1,28 @@
 // Value checkers: whether a value is acceptable for a storage variable, one checker per value
-// type, handed out by a process-wide container. Checkers keep no state, so Check may run on many
-// threads at once as long as no thread changes the variable being read. A rejection is false.
+// type, handed out by a process-wide container, which also takes an incoming text to a decision
+// in one call (CheckText). Checkers keep no state, so checks may run on many threads at once as
+// long as no thread changes the variable being read. A rejection is false, or a reason.
 #ifndef KRSTV_VALUECHECKER_H_
 #define KRSTV_VALUECHECKER_H_
 
 #include "KRStvExport.h"
 #include "KRStvFwd.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Stv {
+
+// The decision of KRStvValueCheckerContainer::CheckText on an incoming text. The numbers are
+// fixed, so that callers may store them.
+enum ECheckResult : std::int32_t {
+    eCheckAccepted = 0,    // the text reads as the value type and the variable accepts it
+    eCheckUnreadable = 1,  // the text does not read as the variable's value type
+    eCheckNotAllowed = 2,  // it reads, but the variable's predefinition refuses it
+    eCheckNoVariable = 3,  // there is no variable (a null pointer)
+};
+
+}  // namespace Stv
 
 // Decides for one value type whether a value suits a variable. Check never changes the value
 // or the variable, and ignores the value type that the value carries.
@@ -40,7 +57,7 @@ private:
 //             double equal to the number (exact comparison; NaN equals nothing);
 //   range (3) an empty or inverted range, or a number within the inclusive bounds;
 //   any other predefinition type: every number.
-// The variable must not be null when the payload reads as a double.
+// A null variable gives false.
 class KRSTV_API KRStvValueCheckerDouble : public KRStvValueChecker {
 public:
     KRStvValueCheckerDouble() = default;
@@ -53,7 +70,7 @@ public:
 
 // Accepts a text when the variable allows other values, when its list of predefined strings is
 // empty, or when the text equals an entry code unit for code unit (case and blanks count). The
-// predefinition type is not asked for. The variable must not be null.
+// predefinition type is not asked for. A null variable gives false.
 class KRSTV_API KRStvValueCheckerText : public KRStvValueChecker {
 public:
     KRStvValueCheckerText() = default;
@@ -94,6 +111,17 @@ public:
     // double checker for 2, the text checker for 3, the null checker for -1 and every other
     // number. Never null; borrowed from this container and valid as long as it lives.
     const KRStvValueChecker* GetChecker(Stv::EValueType type) const;
+
+    // From an incoming text to a decision in one call, beside GetChecker and Check. For a null
+    // variable eCheckNoVariable; for a text that does not read as the variable's value type
+    // (KRStvValueDataUtil::IsType: the empty text reads as every type, every text as -1, 3
+    // and 6, no other text as a number outside -1 to 7) eCheckUnreadable; in both cases
+    // *value is left alone. Otherwise *value becomes KRStvValue(type, text) and the checker of
+    // the type decides between eCheckAccepted and eCheckNotAllowed (an empty text is not
+    // allowed for a double). `value` may be null, for the decision alone. Equal to IsType,
+    // the value's constructor and Check in turn, but the text is parsed only once.
+    Stv::ECheckResult CheckText(const KRStvStorageVariable* variable, const std::wstring& text,
+                                KRStvValue* value) const;
 
 private:
     KRStvValueCheckerNull m_checkerNull;

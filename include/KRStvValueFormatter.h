@@ -1,7 +1,9 @@
 // Value formatters: the display text of a value for a storage variable (boolean labels, number
 // precision, notation and unit, time and duration masks), held in a process-wide container.
 // Formatters keep no state between calls (each call sets up its own time formatter), so the
-// container may format on several threads at once. An empty or unreadable value gives "".
+// container may format on several threads at once. An empty or unreadable value, and a null
+// variable, give "" (the null formatter shows the payload as it is); IsFormatValid tells
+// whether a variable's mask can be used.
 #ifndef KRSTV_VALUEFORMATTER_H_
 #define KRSTV_VALUEFORMATTER_H_
 
@@ -14,8 +16,7 @@
 
 // Writes a value for display following the variable's definition. Format never changes the
 // value or the variable. Every formatter but the null one reads the payload as its own native
-// type: an empty or unreadable payload gives the empty text and the variable is not asked for
-// anything; otherwise the variable must not be null.
+// type: an empty or unreadable payload, or a null variable, gives the empty text.
 class KRSTV_API KRStvValueFormatter {
 public:
     KRStvValueFormatter() = default;
@@ -111,9 +112,16 @@ public:
     // The display text of `value` for `variable`, by the formatter of the VARIABLE's value
     // type (GetValueType; the value's own type plays no part): boolean for 0, double for 2, time
     // for 4, duration for 5, the payload unchanged for every other number. The first argument
-    // is accepted for callers that pass one and has no effect. The variable must not be null.
+    // is accepted for callers that pass one and has no effect. A null variable gives "".
     std::wstring Format(std::int32_t n, const KRStvStorageVariable* variable,
                         const KRStvValue& value) const;
+
+    // Whether Format can use the variable's format mask, beside Format: false for a null
+    // variable, and for a time or duration variable whose mask the time formatter refuses (an
+    // unknown unquoted letter, for a time an unterminated quote), which Format would show
+    // with the faults written as themselves. True otherwise: the empty mask stands for the
+    // locale's default, and no other value type uses a mask.
+    bool IsFormatValid(const KRStvStorageVariable* variable) const;
 
 private:
     KRStvValueFormatterNull m_formatterNull;

@@ -44,7 +44,7 @@ std::wstring KRStvValueFormatterBoolean::Format(const KRStvStorageVariable* vari
                                                 const KRStvValue& value) const {
     const std::wstring& text = TextOf(value);
     bool flag = false;
-    if (text.empty() || !Gen::convert<bool>(text, &flag)) {
+    if (variable == nullptr || text.empty() || !Gen::convert<bool>(text, &flag)) {
         return EmptyText();
     }
     const std::vector<std::wstring> labels = variable->GetPredefinedString();
@@ -60,7 +60,7 @@ std::wstring KRStvValueFormatterDouble::Format(const KRStvStorageVariable* varia
                                                const KRStvValue& value) const {
     const std::wstring& text = TextOf(value);
     double number = 0.0;
-    if (text.empty() || !Gen::convert<double>(text, &number)) {
+    if (variable == nullptr || text.empty() || !Gen::convert<double>(text, &number)) {
         return EmptyText();
     }
     std::int32_t precision = variable->GetPrecision();
@@ -84,7 +84,7 @@ std::wstring KRStvValueFormatterTime::Format(const KRStvStorageVariable* variabl
                                              const KRStvValue& value) const {
     const std::wstring& text = TextOf(value);
     KRGenTime time(KRGenTime::eInitNull);
-    if (text.empty() || !Gen::convert<KRGenTime>(text, &time)) {
+    if (variable == nullptr || text.empty() || !Gen::convert<KRGenTime>(text, &time)) {
         return EmptyText();
     }
     const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
@@ -102,7 +102,7 @@ std::wstring KRStvValueFormatterDuration::Format(const KRStvStorageVariable* var
                                                  const KRStvValue& value) const {
     const std::wstring& text = TextOf(value);
     KRGenTimeDiff duration;
-    if (text.empty() || !Gen::convert<KRGenTimeDiff>(text, &duration)) {
+    if (variable == nullptr || text.empty() || !Gen::convert<KRGenTimeDiff>(text, &duration)) {
         return EmptyText();
     }
     const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
@@ -125,6 +125,9 @@ KRStvValueFormatterContainer* KRStvValueFormatterContainer::Instance() {
 std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
                                                   const KRStvStorageVariable* variable,
                                                   const KRStvValue& value) const {
+    if (variable == nullptr) {
+        return EmptyText();
+    }
     switch (variable->GetValueType()) {
         case Stv::eVtBool:
             return m_formatterBoolean.Format(variable, value);
@@ -136,5 +139,26 @@ std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
             return m_formatterDuration.Format(variable, value);
         default:
             return m_formatterNull.Format(variable, value);
+    }
+}
+
+bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* variable) const {
+    if (variable == nullptr) {
+        return false;
+    }
+    // The masks are judged as Format sets them: by a time formatter under the default locale.
+    switch (variable->GetValueType()) {
+        case Stv::eVtTime: {
+            KRGenTimeStringFormatter formatter;
+            return formatter.SetAbsoluteMask(variable->GetFormat(),
+                                             KRGenOsInfo::GetDefaultLocale());
+        }
+        case Stv::eVtDuration: {
+            KRGenTimeStringFormatter formatter;
+            return formatter.SetDurationMask(variable->GetFormat(), Gen::eLeadTypeTotal,
+                                             KRGenOsInfo::GetDefaultLocale());
+        }
+        default:
+            return true;  // no other value type is formatted with a mask
     }
 }

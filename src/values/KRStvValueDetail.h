@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,8 +96,14 @@ std::wstring StoredText(EValueType type, const std::wstring& text);
 
 // Read access to a value's payload for the library's checkers and formatters: they only read
 // the text, so they take it by reference instead of through the copy of GetAsString.
+// The checker container also sets a value whose canonical text it has already written.
 struct KRStvValuePayload {
     static const KRStvValueData& Of(const KRStvValue& value) noexcept { return value.m_data; }
+    // Type and payload as given, without conversion: `text` must be the stored form.
+    static void Set(KRStvValue* value, EValueType type, std::wstring&& text) noexcept {
+        value->m_data.m_str = std::move(text);
+        value->m_eVt = type;
+    }
 };
 
 }  // namespace Stv::detail

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "KRTestText.h"
+
 namespace {
 
 static_assert(std::is_abstract_v<KRStvValueChecker>);
@@ -253,6 +255,16 @@ TEST(KRStvValueCheckerDoubleTest, EmptyOrUnreadablePayloadNeedsNoVariable) {
     EXPECT_FALSE(checker.Check(nullptr, Raw(L"1,5")));
 }
 
+// A null variable is a refusal, not a crash, also for a payload that reads.
+TEST(KRStvValueCheckerContainerTest, DoubleAndTextCheckersRefuseANullVariable) {
+    for (const std::wstring text : {L"1.5", L"nan", L"", L"Alpha"}) {
+        EXPECT_FALSE(KRStvValueCheckerDouble().Check(nullptr, Raw(text))) << KRTest::Show(text);
+        EXPECT_FALSE(Checker(Stv::eVtDouble)->Check(nullptr, Raw(text))) << KRTest::Show(text);
+        EXPECT_FALSE(KRStvValueCheckerText().Check(nullptr, Raw(text))) << KRTest::Show(text);
+        EXPECT_FALSE(Checker(Stv::eVtString)->Check(nullptr, Raw(text))) << KRTest::Show(text);
+    }
+}
+
 class KRStvValueCheckerTextTest : public ::testing::Test {
 protected:
     KRStvValueCheckerTextTest() : m_variable(MakeVariable(Stv::eVtString)) {
@@ -315,6 +327,150 @@ TEST_F(KRStvValueCheckerTextTest, ValueTypeIsNotLookedAt) {
     EXPECT_FALSE(KRStvValueCheckerText().Check(&m_variable, KRStvValue(Stv::eVtInt, L"1")));
     m_variable.SetPredefinedString({L"1"});
     EXPECT_TRUE(KRStvValueCheckerText().Check(&m_variable, KRStvValue(Stv::eVtInt, L"+1")));
+}
+
+static_assert(sizeof(Stv::ECheckResult) == 4);
+static_assert(Stv::eCheckAccepted == 0 && Stv::eCheckUnreadable == 1 &&
+              Stv::eCheckNotAllowed == 2 && Stv::eCheckNoVariable == 3);
+
+// A variable of every value type with a predefinition that refuses something: a range of 1 to 5
+// for a double, a closed list for a string.
+KRStvUserDefinedVariable RestrictedVariable(std::int32_t type) {
+    KRStvUserDefinedVariable variable = MakeVariable(static_cast<Stv::EValueType>(type));
+    if (type == Stv::eVtDouble) {
+        variable.SetPredefinitionType(Stv::ePredefTypeRange);
+        variable.SetRange({1.0, 5.0});
+    } else {
+        variable.SetPredefinitionType(Stv::ePredefTypeList);
+        variable.SetPredefinedString({L"Auto", L"Manual"});
+    }
+    return variable;
+}
+
+const KRStvValue kUntouched(Stv::eVtInt, L"777");
+
+struct CheckTextCase {
+    std::int32_t type;
+    std::wstring text;
+    Stv::ECheckResult expected;
+    std::wstring stored;  // the payload of *value, unless the text was unreadable
+};
+
+TEST(KRStvValueCheckerContainerTest, CheckTextDecidesAndKeepsTheStoredForm) {
+    const CheckTextCase cases[] = {
+        {Stv::eVtDouble, L"2.50", Stv::eCheckAccepted, L"2.5"},
+        {Stv::eVtDouble, L"5", Stv::eCheckAccepted, L"5"},
+        {Stv::eVtDouble, L"7", Stv::eCheckNotAllowed, L"7"},
+        {Stv::eVtDouble, L"warm", Stv::eCheckUnreadable, L""},
+        {Stv::eVtDouble, L"1.5 ", Stv::eCheckUnreadable, L""},
+        {Stv::eVtDouble, L"", Stv::eCheckNotAllowed, L""},  // a double wants a number
+        {Stv::eVtDouble, L"nan", Stv::eCheckNotAllowed, L"nan"},
+        {Stv::eVtBool, L"1", Stv::eCheckAccepted, L"true"},
+        {Stv::eVtBool, L"yes", Stv::eCheckUnreadable, L""},
+        {Stv::eVtBool, L"", Stv::eCheckAccepted, L""},
+        {Stv::eVtInt, L"+3", Stv::eCheckAccepted, L"3"},
+        {Stv::eVtInt, L"2.5", Stv::eCheckUnreadable, L""},
+        {Stv::eVtInt, L"2147483648", Stv::eCheckUnreadable, L""},
+        {Stv::eVtIntOrNone, L"", Stv::eCheckAccepted, L""},  // none
+        {Stv::eVtIntOrNone, L"none", Stv::eCheckUnreadable, L""},
+        {Stv::eVtIntOrNone, L"0042", Stv::eCheckAccepted, L"42"},
+        {Stv::eVtString, L"Auto", Stv::eCheckAccepted, L"Auto"},
+        {Stv::eVtString, L"auto", Stv::eCheckNotAllowed, L"auto"},  // every text reads as text
+        {Stv::eVtString, L"", Stv::eCheckNotAllowed, L""},
+        {Stv::eVtStringFree, L"  any\ttext ", Stv::eCheckAccepted, L"  any\ttext "},
+        {Stv::eVtTime, L"2026-03-01 06:15:00", Stv::eCheckAccepted, L"2026-03-01T06:15:00Z"},
+        {Stv::eVtTime, L"yesterday", Stv::eCheckUnreadable, L""},
+        {Stv::eVtDuration, L"0:45:00", Stv::eCheckAccepted, L"00:45:00"},
+        {Stv::eVtDuration, L"90 min", Stv::eCheckUnreadable, L""},
+        // No value type: every text reads and is kept, and the null checker takes it.
+        {Stv::eVtInvalid, L"anything", Stv::eCheckAccepted, L"anything"},
+        // A number outside -1 to 7 reads only the empty text.
+        {8, L"x", Stv::eCheckUnreadable, L""},
+        {8, L"", Stv::eCheckAccepted, L""},
+        {INT_MIN, L"1", Stv::eCheckUnreadable, L""},
+    };
+    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+    for (const CheckTextCase& c : cases) {
+        const KRStvUserDefinedVariable variable = RestrictedVariable(c.type);
+        KRStvValue value = kUntouched;
+        EXPECT_EQ(checkers->CheckText(&variable, c.text, &value), c.expected)
+            << c.type << " " << KRTest::Show(c.text);
+        EXPECT_EQ(checkers->CheckText(&variable, c.text, nullptr), c.expected)
+            << c.type << " " << KRTest::Show(c.text) << " without a value";
+        if (c.expected == Stv::eCheckUnreadable) {
+            EXPECT_EQ(value, kUntouched) << c.type << " " << KRTest::Show(c.text);
+        } else {
+            EXPECT_EQ(value.GetType(), c.type) << KRTest::Show(c.text);
+            EXPECT_EQ(value.GetAsString(), c.stored)
+                << c.type << " " << KRTest::Show(c.text) << " gave "
+                << KRTest::Show(value.GetAsString());
+        }
+    }
+}
+
+TEST(KRStvValueCheckerContainerTest, CheckTextOfANullVariable) {
+    KRStvValue value = kUntouched;
+    EXPECT_EQ(KRStvValueCheckerContainer::Instance()->CheckText(nullptr, L"1", &value),
+              Stv::eCheckNoVariable);
+    EXPECT_EQ(value, kUntouched);
+    EXPECT_EQ(KRStvValueCheckerContainer::Instance()->CheckText(nullptr, L"", nullptr),
+              Stv::eCheckNoVariable);
+}
+
+// CheckText reads the text once; it must still decide exactly as the three calls it stands
+// for, on every value type and on texts at the edges of what the parsers take.
+TEST(KRStvValueCheckerContainerTest, CheckTextEqualsIsTypeThenTheValueThenCheck) {
+    const std::wstring texts[] = {
+        L"",
+        L"0",
+        L"-0",
+        L"1",
+        L"5",
+        L"+3",
+        L"0042",
+        L"-2147483648",
+        L"2147483647",
+        L"2147483648",
+        L"1e308",
+        L"1e309",
+        L"-inf",
+        L"nan",
+        L"4.9e-324",
+        L"0x10",
+        L" 1",
+        L"true",
+        L"FALSE",
+        L"Auto",
+        L"auto",
+        L"2026-03-01T08:30:00Z",
+        L"2026-02-30T08:00:00",
+        L"0001-01-01T00:00:00Z",
+        L"9999-12-31T23:59:59.9999999Z",
+        L"1969-12-31T23:59:59.5-14:00",
+        L"1.02:00:00",
+        L"-1.00:30:00",
+        L"10675199.02:48:05.4775807",
+        L"-10675199.02:48:05.4775808",
+        L"99999999.00:00:00",
+        L"\u00c4\u0308",
+    };
+    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+    for (std::int32_t type = -2; type <= 8; ++type) {
+        const KRStvUserDefinedVariable variable = RestrictedVariable(type);
+        const auto vt = static_cast<Stv::EValueType>(type);
+        for (const std::wstring& text : texts) {
+            const bool readable = KRStvValueDataUtil::IsType(vt, KRStvValueData(text));
+            const KRStvValue made(vt, text);
+            const Stv::ECheckResult expected = !readable ? Stv::eCheckUnreadable
+                                               : checkers->GetChecker(vt)->Check(&variable, made)
+                                                   ? Stv::eCheckAccepted
+                                                   : Stv::eCheckNotAllowed;
+            KRStvValue value = kUntouched;
+            EXPECT_EQ(checkers->CheckText(&variable, text, &value), expected)
+                << type << " " << KRTest::Show(text);
+            EXPECT_EQ(value, readable ? made : kUntouched) << type << " " << KRTest::Show(text);
+        }
+    }
 }
 
 // Checkers keep no state: the process-wide container serves several threads at once.

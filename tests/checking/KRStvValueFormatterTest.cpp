@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "KRTestText.h"
+
 namespace {
 
 static_assert(std::is_abstract_v<KRStvValueFormatter>);
@@ -154,6 +156,65 @@ TEST_F(KRStvValueFormatterTest, EmptyPayloadIsEmptyForEveryType) {
         EXPECT_EQ(Format(variable, KRStvValue()), L"") << "type " << type;
         EXPECT_EQ(Format(variable, Raw(L"")), L"") << "type " << type;
     }
+}
+
+// A null variable gives the empty text from every formatter that needs one, and from the
+// container; the null formatter, which looks at no variable, still shows the payload.
+TEST_F(KRStvValueFormatterTest, NullVariableGivesTheEmptyText) {
+    const KRStvValue values[] = {
+        Raw(L"1"),          Raw(L"true"), Raw(L"2.5"), Raw(L"2026-03-05T14:07:09Z"),
+        Raw(L"1.02:00:00"), Raw(L""),
+    };
+    for (const KRStvValue& value : values) {
+        const std::wstring text = value.GetAsString();
+        EXPECT_EQ(KRStvValueFormatterBoolean().Format(nullptr, value), L"") << KRTest::Show(text);
+        EXPECT_EQ(KRStvValueFormatterDouble().Format(nullptr, value), L"") << KRTest::Show(text);
+        EXPECT_EQ(KRStvValueFormatterTime().Format(nullptr, value), L"") << KRTest::Show(text);
+        EXPECT_EQ(KRStvValueFormatterDuration().Format(nullptr, value), L"") << KRTest::Show(text);
+        EXPECT_EQ(KRStvValueFormatterContainer::Instance()->Format(0, nullptr, value), L"")
+            << KRTest::Show(text);
+        EXPECT_EQ(KRStvValueFormatterNull().Format(nullptr, value), text);
+    }
+}
+
+TEST_F(KRStvValueFormatterTest, IsFormatValidJudgesTheMasksOfTimesAndDurations) {
+    struct Case {
+        std::int32_t type;
+        std::wstring mask;
+        bool expected;
+    };
+    const Case cases[] = {
+        {Stv::eVtTime, L"", true},  // the locale's default pattern
+        {Stv::eVtTime, L"yyyy-MM-dd HH:mm:ss.SSS", true},
+        {Stv::eVtTime, L"EEEE, d MMMM y 'at' h a", true},
+        {Stv::eVtTime, L"HH 'o''clock'", true},
+        {Stv::eVtTime, L"-- / : 1 2 3 \u00e4", true},  // only ASCII letters are fields
+        {Stv::eVtTime, L"yyyy-QQ-dd", false},          // unknown letter
+        {Stv::eVtTime, L"HH:mm 'at", false},           // unterminated quote
+        {Stv::eVtTime, L"HH:mm:ss", true},
+        {Stv::eVtDuration, L"", true},
+        {Stv::eVtDuration, L"H:mm", true},
+        {Stv::eVtDuration, L"d 'days' HH:mm:ss.SSS", true},
+        {Stv::eVtDuration, L"yyyy", false},  // no years in a duration
+        {Stv::eVtDuration, L"HH:mm a", false},
+        // No other value type uses a mask, so none can be refused.
+        {Stv::eVtDouble, L"yyyy-QQ-dd", true},
+        {Stv::eVtBool, L"'", true},
+        {Stv::eVtString, L"Q", true},
+        {Stv::eVtInvalid, L"Q", true},
+        {8, L"Q", true},
+    };
+    const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
+    for (const unsigned long locale : {kEnUs, kDeDe}) {
+        KRGenOsInfo::SetDefaultLocale(locale);
+        for (const Case& c : cases) {
+            const KRStvUserDefinedVariable variable = MakeVariable(c.type, c.mask);
+            EXPECT_EQ(formatters->IsFormatValid(&variable), c.expected)
+                << "type " << c.type << ", mask " << KRTest::Show(c.mask);
+        }
+    }
+    KRGenOsInfo::SetDefaultLocale(kEnUs);
+    EXPECT_FALSE(formatters->IsFormatValid(nullptr));
 }
 
 // An empty or unreadable payload is answered without a single question to the variable.

@@ -1,4 +1,5 @@
-// The default locale: ICU's view of the environment, the C-locale fallback and the override.
+// The default locale: the environment's locale for time formatting, the C-locale fallback and
+// the override.
 #include "KRGenOsInfo.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 namespace {
 
 // Each case runs in a freshly started copy of this program ("threadsafe" death tests
-// re-execute it), because ICU reads the environment once, on its first use.
+// re-execute it), because the environment is read once, on the first use.
 class KRGenOsInfoEnvironment : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -33,7 +34,7 @@ using Environment = std::vector<std::pair<const char*, const char*>>;
     std::exit(0);
 }
 
-TEST_F(KRGenOsInfoEnvironment, FollowsIcuDefaultLocale) {
+TEST_F(KRGenOsInfoEnvironment, FollowsTheEnvironmentsTimeLocale) {
     const std::vector<std::pair<Environment, std::string>> cases = {
         {{}, "lcid=0x0409"},
         {{{"LC_ALL", "C"}}, "lcid=0x0409"},
@@ -41,15 +42,46 @@ TEST_F(KRGenOsInfoEnvironment, FollowsIcuDefaultLocale) {
         {{{"LANG", "C.UTF-8"}}, "lcid=0x0409"},
         {{{"LC_ALL", ""}}, "lcid=0x0409"},
         {{{"LC_ALL", "xx_YY"}}, "lcid=0x0409"},
+        {{{"LC_ALL", "@"}}, "lcid=0x0409"},
         {{{"LANG", "de_DE.UTF-8"}}, "lcid=0x0407"},
+        {{{"LANG", "de_DE.UTF-8@euro"}}, "lcid=0x0407"},
+        {{{"LANG", "zh_CN.GB18030"}}, "lcid=0x0804"},
         {{{"LC_ALL", "fr_FR.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "lcid=0x040c"},
-        {{{"LC_MESSAGES", "it_IT"}, {"LANG", "de_DE"}}, "lcid=0x0410"},
-        {{{"LC_TIME", "fr_FR"}, {"LANG", "de_CH"}}, "lcid=0x0807"},  // LC_TIME is not read
+        {{{"LC_ALL", "fr_FR"}, {"LC_TIME", "it_IT"}, {"LANG", "de_DE"}}, "lcid=0x040c"},
+        // LC_TIME comes before LANG; an empty variable counts as not set.
+        {{{"LC_TIME", "fr_FR"}, {"LANG", "de_CH"}}, "lcid=0x040c"},
+        {{{"LC_ALL", ""}, {"LC_TIME", "fr_FR"}, {"LANG", "de_CH"}}, "lcid=0x040c"},
+        {{{"LC_TIME", ""}, {"LANG", "de_CH"}}, "lcid=0x0807"},
+        {{{"LC_TIME", "C"}, {"LANG", "de_CH"}}, "lcid=0x0409"},
+        // Neither the messages locale nor the character type is the time locale.
+        {{{"LC_MESSAGES", "it_IT"}, {"LANG", "de_DE"}}, "lcid=0x0407"},
+        {{{"LC_CTYPE", "it_IT"}}, "lcid=0x0409"},
+        // A name longer than any locale name is not read.
+        {{{"LANG",
+           "de_DE_XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"
+           "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"
+           "XXXXXXXXXXXXXXXXXXXXXXXX"}},
+         "lcid=0x0409"},
     };
     for (const auto& [environment, expected] : cases) {
         EXPECT_EXIT(ReportLocaleUnder(environment), ::testing::ExitedWithCode(0), expected)
             << expected;
     }
+}
+
+[[noreturn]] void ReportLocaleBeforeAndAfterAChange() {
+    unsetenv("LC_ALL");
+    unsetenv("LC_TIME");
+    setenv("LANG", "de_DE", 1);
+    const unsigned long before = KRGenOsInfo::GetDefaultLocale();
+    setenv("LANG", "fr_FR", 1);
+    std::fprintf(stderr, "before=%#06lx after=%#06lx\n", before, KRGenOsInfo::GetDefaultLocale());
+    std::exit(0);
+}
+
+TEST_F(KRGenOsInfoEnvironment, IsFixedAtItsFirstUse) {
+    EXPECT_EXIT(ReportLocaleBeforeAndAfterAChange(), ::testing::ExitedWithCode(0),
+                "before=0x0407 after=0x0407");
 }
 
 TEST(KRGenOsInfo, OverrideTakesPrecedenceUntilRemoved) {

@@ -624,6 +624,34 @@ TEST(AllocFailure, ChecksAndFormats) {
     KRGenOsInfo::SetDefaultLocale(0);
 }
 
+// CheckText builds the stored form aside: a failed allocation leaves the value as it was.
+TEST(AllocFailure, CheckTextLeavesTheValueWholeOrUntouched) {
+    const Shown s = VariablesAndValues();
+    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+    const KRStvValue before(Stv::eVtString, L"the value before, long enough to be on the heap");
+    for (std::size_t i = 0; i < s.vars.size(); ++i) {
+        const KRStvStorageVariable* var = s.vars[i].get();
+        const std::wstring text = s.values[i].GetAsString();
+        KRStvValue expectedValue = before;
+        const Stv::ECheckResult expected = checkers->CheckText(var, text, &expectedValue);
+        struct State {
+            KRStvValue value;
+            Stv::ECheckResult result;
+        };
+        ForEachFailure(
+            [&] {
+                return State{before, Stv::eCheckNoVariable};
+            },
+            [&](State& st) { st.result = checkers->CheckText(var, text, &st.value); },
+            [&](State& st, bool failed) {
+                EXPECT_EQ(st.value, failed ? before : expectedValue) << i;
+                if (!failed) {
+                    EXPECT_EQ(st.result, expected) << i;
+                }
+            });
+    }
+}
+
 // The locale data cache filled for the first time while allocations fail: a failed fill leaves
 // no broken record behind.
 TEST(AllocFailure, FormatsInALocaleNotSeenBefore) {

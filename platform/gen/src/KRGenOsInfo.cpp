@@ -1,10 +1,13 @@
-// The process's default locale as an LCID, from ICU's default locale or the process override.
+// The process's default locale as an LCID: the override when one is set, else the locale that
+// the environment names for time formatting, read once.
 #include "KRGenOsInfo.h"
 
 #include <unicode/uloc.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -13,21 +16,38 @@ constexpr unsigned long kEnUs = 0x0409;
 // 0 while no override is set.
 std::atomic<unsigned long> g_ulOverride{0};
 
-// The last default locale name this thread looked up, so that repeated calls skip ICU's
-// identifier mapping; compared by content, as ICU may reuse the storage of its name.
-struct LookupCache {
-    char name[ULOC_FULLNAME_CAPACITY];
-    unsigned long lcid;
-};
-thread_local LookupCache t_cache{};
+// The environment's locale name for time formatting: the first of LC_ALL, LC_TIME and LANG
+// that is set and not empty (the order in which POSIX resolves LC_TIME), or "" for none.
+std::string EnvironmentLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return std::string();
+}
 
-unsigned long LcidOf(const char* name) {
-    // ICU names the C and POSIX locales en_US_POSIX (LCID 0x007f, the invariant locale);
-    // they stand for en-US here, as does any name that ICU cannot map.
-    if (std::strncmp(name, "en_US_POSIX", 11) == 0) {
+// The LCID of a POSIX locale name ("de_DE.UTF-8@euro"): ICU canonicalises it (dropping the
+// code set, turning the modifier into a variant) and maps it to an identifier. The C and POSIX
+// locales, the empty name and names without an LCID count as en-US.
+unsigned long LcidOfPosixLocale(const char* name) {
+    const std::size_t language = std::strcspn(name, ".@");
+    if (language == 0 || (language == 1 && name[0] == 'C') ||
+        (language == 5 && std::strncmp(name, "POSIX", 5) == 0)) {
         return kEnUs;
     }
-    const uint32_t lcid = uloc_getLCID(name);
+    char canonical[ULOC_FULLNAME_CAPACITY];
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_canonicalize(name, canonical, sizeof canonical, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
+        return kEnUs;
+    }
+    // ICU's own name of the C locale, should a name canonicalise to it.
+    if (std::strncmp(canonical, "en_US_POSIX", 11) == 0) {
+        return kEnUs;
+    }
+    const uint32_t lcid = uloc_getLCID(canonical);
     return lcid == 0 ? kEnUs : lcid;
 }
 
@@ -38,19 +58,10 @@ unsigned long KRGenOsInfo::GetDefaultLocale() {
     if (forced != 0) {
         return forced;
     }
-    const char* name = uloc_getDefault();
-    if (name == nullptr) {
-        return kEnUs;
-    }
-    if (t_cache.lcid != 0 && std::strcmp(t_cache.name, name) == 0) {
-        return t_cache.lcid;
-    }
-    const unsigned long lcid = LcidOf(name);
-    if (std::strlen(name) < sizeof t_cache.name) {
-        std::strcpy(t_cache.name, name);
-        t_cache.lcid = lcid;
-    }
-    return lcid;
+    // Read once: getenv is not safe against a setenv on another thread, so the environment
+    // is looked at only on the first call (a guarded initialisation), never afterwards.
+    static const unsigned long s_ulEnvironment = LcidOfPosixLocale(EnvironmentLocaleName().c_str());
+    return s_ulEnvironment;
 }
 
 void KRGenOsInfo::SetDefaultLocale(unsigned long locale) {
