@@ -15,19 +15,34 @@ function(krstv_target_warnings target)
 endfunction()
 
 # Builds one translation unit per header that includes only that header, so that a header
-# that does not compile on its own fails the build.
+# that does not compile on its own fails the build, and one that includes every header without
+# RTTI, which code bases built with -fno-rtti need. Part of our own builds (with the tests), not
+# of a packager's or consumer's.
 function(krstv_add_header_check library)
+    if(NOT KRSTV_BUILD_TESTS)
+        return()
+    endif()
     set(sources "")
+    set(all "")
     foreach(header IN LISTS ARGN)
         get_filename_component(name "${header}" NAME_WE)
         get_filename_component(file "${header}" NAME)
         set(tu "${CMAKE_CURRENT_BINARY_DIR}/header_check/${library}/${name}.cpp")
         file(CONFIGURE OUTPUT "${tu}" CONTENT "#include \"${file}\"\n#include \"${file}\"\n")
         list(APPEND sources "${tu}")
+        string(APPEND all "#include \"${file}\"\n")
     endforeach()
     add_library(${library}_header_check OBJECT ${sources})
     target_link_libraries(${library}_header_check PRIVATE ${library})
     krstv_target_warnings(${library}_header_check)
+    if(NOT MSVC)
+        set(tu "${CMAKE_CURRENT_BINARY_DIR}/header_check/${library}_no_rtti.cpp")
+        file(CONFIGURE OUTPUT "${tu}" CONTENT "${all}")
+        add_library(${library}_header_check_no_rtti OBJECT "${tu}")
+        target_link_libraries(${library}_header_check_no_rtti PRIVATE ${library})
+        target_compile_options(${library}_header_check_no_rtti PRIVATE -fno-rtti)
+        krstv_target_warnings(${library}_header_check_no_rtti)
+    endif()
 endfunction()
 
 # Limits a shared library's exported symbols to those its version script names.
