@@ -10,6 +10,9 @@ set(CPACK_PACKAGE_NAME krstv)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "KRStv")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Each package's description below starts with its own synopsis; CPack prepends the summary to
+# it unless the summary is CPack's default.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development)
