@@ -1,5 +1,5 @@
 # The two commands of the README; each installs missing packages first.
-.PHONY: deps demo test bench fuzz fuzz-smoke exhaustive
+.PHONY: deps demo test bench fuzz fuzz-smoke exhaustive package
 
 PRESETS_TEST ?= dev asan tsan
 # Seconds per fuzz target: the smoke run of `make test`, and a session of `make fuzz`
@@ -24,6 +24,10 @@ test: deps
 	    ctest --preset $$p; \
 	done
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The Debian packages libkrstv1 and libkrstv-dev in build/packages/.
+package: deps
+	scripts/make-packages build/package build/packages
 
 # The benchmark table of docs/bench.md; also written to build/release/bench.json.
 bench: deps

@@ -73,9 +73,12 @@ public:
     template <class T>
     T Bits() noexcept {
         static_assert(std::is_trivially_copyable_v<T>);
+        // One copy of the bytes that are there; the rest stays 0.
         unsigned char buf[sizeof(T)] = {};
-        for (unsigned char& b : buf) {
-            b = Byte();
+        const std::size_t n = Remaining() < sizeof(T) ? Remaining() : sizeof(T);
+        if (n != 0) {
+            std::memcpy(buf, m_p, n);
+            m_p += n;
         }
         T value;
         std::memcpy(&value, buf, sizeof(T));

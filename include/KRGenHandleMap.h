@@ -10,12 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -137,17 +137,20 @@ public:
         : m_hInvalid(hInvalid),
           m_hDefault(hDefault),
           m_tDefault(tDefault),
-          m_generator(hInvalid, hDefault) {}
+          m_generator(hInvalid, hDefault),
+          m_pPlainTable(VirtualTable()) {}
     // As above, with a copy of the given generator (its own invalid and first handle apply).
     KRGenHmHandleMap(Handle hInvalid, Handle hDefault, const T& tDefault,
                      const Generator& generator)
         : m_hInvalid(hInvalid),
           m_hDefault(hDefault),
           m_tDefault(tDefault),
-          m_generator(generator) {}
+          m_generator(generator),
+          m_pPlainTable(VirtualTable()) {}
 
-    // Disposes of every element, ascending by handle (this class's own Clear and hooks).
-    virtual ~KRGenHmHandleMap() { KRGenHmHandleMap::Clear(); }
+    // Disposes of every element, ascending by handle (this class's own Clear and hooks: while
+    // the map is destroyed its dynamic type is this class).
+    virtual ~KRGenHmHandleMap() { RemoveAllImpl(); }
 
     virtual bool IsEmpty() const { return m_map.empty(); }
     virtual std::size_t GetSize() const { return m_map.size(); }
@@ -264,18 +267,22 @@ protected:
 private:
     using Position = typename Map::iterator;
 
+    template <typename, typename, typename, typename>
+    friend class KRGenHmHandleFmap;
+
     // True when no operation of this map is overridden: its dynamic type is this class or the
-    // flat map class, which adds nothing (also true while the map is being destroyed).
-    bool OverridesNothing() const {
-        const std::type_info& type = typeid(*this);
-        if (type == typeid(KRGenHmHandleMap)) {
-            return true;
-        }
-        if constexpr (std::is_same_v<Map,
-                                     boost::container::flat_map<Handle, T, std::less<Handle>>>) {
-            return type == typeid(KRGenHmHandleFmap<Handle, T, DeletePolicy, Generator>);
-        }
-        return false;
+    // flat map class, which adds nothing. Told without RTTI, so that code built without it can
+    // use the map: the object's virtual table is still the one that the constructor of the
+    // last of those two classes left (every supported ABI keeps the table's address in the
+    // first pointer of a class with virtual functions and no polymorphic base); a derived
+    // class's constructor replaces it. The same code in every translation unit, with or without
+    // RTTI.
+    bool OverridesNothing() const noexcept { return VirtualTable() == m_pPlainTable; }
+
+    const void* VirtualTable() const noexcept {
+        const void* pTable = nullptr;
+        std::memcpy(&pTable, static_cast<const void*>(this), sizeof pTable);
+        return pTable;
     }
 
     // Removes every entry: OnRemoveHandle for each while all are still stored, then the map is
@@ -400,6 +407,8 @@ private:
     Handle m_hDefault;
     T m_tDefault;
     mutable Generator m_generator;
+    // The virtual table of the object as this class or the flat map class left it.
+    const void* m_pPlainTable;
 };
 
 // The handle map over a flat map: contiguous (handle, element) pairs in ascending order, cheap to
@@ -414,10 +423,14 @@ class KRGenHmHandleFmap
 
 public:
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault)
-        : Base(hInvalid, hDefault, tDefault) {}
+        : Base(hInvalid, hDefault, tDefault) {
+        this->m_pPlainTable = this->VirtualTable();
+    }
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault,
                       const Generator& generator)
-        : Base(hInvalid, hDefault, tDefault, generator) {}
+        : Base(hInvalid, hDefault, tDefault, generator) {
+        this->m_pPlainTable = this->VirtualTable();
+    }
 };
 
 #endif  // KRGEN_HANDLEMAP_H_

@@ -1,6 +1,12 @@
-# Installs the build tree into a scratch prefix, then configures, builds and runs the
-# consumer project against it; also asks pkg-config for the installed package.
-# Arguments: BUILD_DIR, SOURCE_DIR, WORK_DIR.
+# One step of the consumer tests; every program runs without LD_LIBRARY_PATH, so the libraries
+# are found the way a newcomer's program finds them. Arguments: MODE, BUILD_DIR (the library's
+# build tree), SOURCE_DIR (this directory), ROOT_DIR (the library's source tree), WORK_DIR,
+# CXX (the compiler), NM, JOBS.
+#   install       installs the build tree into WORK_DIR/prefix
+#   cmake         the consumer project against the installed CMake package; the module
+#   pkgconfig     main.cpp compiled without RTTI with the flags of the installed krstv.pc
+#   subdirectory  the consumer project with the library's source tree added as a subdirectory
+#   deb           the Debian packages built, unpacked into WORK_DIR/root, the project against it
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -8,14 +14,88 @@ function(run)
     endif()
 endfunction()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
-run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${WORK_DIR}/prefix")
-run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja
-    "-DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix" -DCMAKE_BUILD_TYPE=Release)
-run(${CMAKE_COMMAND} --build "${WORK_DIR}/build")
-run("${WORK_DIR}/build/krstv_consumer")
+function(run_output var)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "failed (${rc}): ${ARGN}")
+    endif()
+    set(${var} "${out}" PARENT_SCOPE)
+endfunction()
 
-file(GLOB pcdir "${WORK_DIR}/prefix/lib*/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "${pcdir}")
-run(pkg-config --exists --print-errors "krstv >= 1")
-message(STATUS "consumer: installed package found by CMake and pkg-config")
+# Runs a program as a user would start it: no library path in the environment.
+function(run_program)
+    run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${ARGN})
+endfunction()
+
+# Configures and builds the consumer project in `dir` with the extra arguments, then runs the
+# program and the module host, and makes sure the module has no unique symbols, which would
+# keep it loaded.
+function(build_project dir)
+    file(REMOVE_RECURSE "${dir}")
+    run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${dir}" -G Ninja "-DCMAKE_CXX_COMPILER=${CXX}"
+        ${ARGN})
+    run(${CMAKE_COMMAND} --build "${dir}" --parallel ${JOBS})
+    run_program("${dir}/krstv_consumer")
+    run_program("${dir}/krstv_module_host" "${dir}/libkrstv_consumer_module.so")
+    run_output(symbols "${NM}" -D --defined-only "${dir}/libkrstv_consumer_module.so")
+    if(symbols MATCHES "[ \t]u[ \t]")
+        message(FATAL_ERROR "the module has unique symbols:\n${symbols}")
+    endif()
+endfunction()
+
+set(prefix "${WORK_DIR}/prefix")
+if(MODE STREQUAL "install")
+    file(REMOVE_RECURSE "${prefix}")
+    run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+elseif(MODE STREQUAL "cmake")
+    build_project("${WORK_DIR}/cmake" "-DCMAKE_PREFIX_PATH=${prefix}")
+elseif(MODE STREQUAL "pkgconfig")
+    file(GLOB pcdir "${prefix}/lib*/pkgconfig")
+    set(ENV{PKG_CONFIG_PATH} "${pcdir}")
+    run(pkg-config --exists --print-errors "krstv >= 1")
+    run_output(cflags pkg-config --cflags krstv)
+    run_output(libs pkg-config --libs krstv)
+    run_output(libdir pkg-config --variable=libdir krstv)
+    separate_arguments(cflags UNIX_COMMAND "${cflags}")
+    separate_arguments(libs UNIX_COMMAND "${libs}")
+    set(dir "${WORK_DIR}/pkgconfig")
+    file(REMOVE_RECURSE "${dir}")
+    file(MAKE_DIRECTORY "${dir}")
+    run("${CXX}" -fno-rtti ${cflags} "${SOURCE_DIR}/main.cpp" -o "${dir}/krstv_consumer" ${libs}
+        "-Wl,-rpath,${libdir}")
+    run_program("${dir}/krstv_consumer")
+elseif(MODE STREQUAL "subdirectory")
+    build_project("${WORK_DIR}/subdirectory" "-DKRSTV_SOURCE_DIR=${ROOT_DIR}")
+elseif(MODE STREQUAL "deb")
+    set(packages "${WORK_DIR}/packages")
+    set(root "${WORK_DIR}/root")
+    file(REMOVE_RECURSE "${packages}" "${root}")
+    run("${ROOT_DIR}/scripts/make-packages" -j ${JOBS} -t None "${WORK_DIR}/package" "${packages}")
+    file(GLOB debs "${packages}/*.deb")
+    list(LENGTH debs count)
+    if(NOT count EQUAL 2)
+        message(FATAL_ERROR "expected the runtime and the development package: ${debs}")
+    endif()
+    foreach(deb IN LISTS debs)
+        run(dpkg-deb -x "${deb}" "${root}")
+    endforeach()
+    file(GLOB dev "${packages}/libkrstv-dev_*.deb")
+    file(GLOB runtime "${packages}/libkrstv[0-9]*_*.deb")
+    run_output(depends dpkg-deb -f "${dev}" Depends)
+    run_output(version dpkg-deb -f "${runtime}" Version)
+    run_output(name dpkg-deb -f "${runtime}" Package)
+    if(NOT depends MATCHES "${name} \\(= ${version}\\)")
+        message(FATAL_ERROR "libkrstv-dev must depend on ${name} (= ${version}): ${depends}")
+    endif()
+    run_output(contents dpkg-deb -c "${runtime}")
+    if(NOT contents MATCHES "/usr/lib/[^/]+-linux-gnu[^/]*/libKRStv\\.so\\.1")
+        message(FATAL_ERROR "the libraries belong into the multiarch directory:\n${contents}")
+    endif()
+    if(contents MATCHES "(\\.h|\\.so|\\.pc)(\n|$)")
+        message(FATAL_ERROR "development files in the runtime package:\n${contents}")
+    endif()
+    build_project("${WORK_DIR}/deb" "-DCMAKE_PREFIX_PATH=${root}/usr")
+else()
+    message(FATAL_ERROR "unknown MODE ${MODE}")
+endif()

@@ -1,15 +1,58 @@
-// Uses each installed library once and checks the answers.
-#include <cstdio>
+// Uses each library once and checks the answers, also with a handle map of its own; also built
+// without RTTI.
+#include <clocale>
+#include <cstdint>
+#include <cwchar>
 
 #include <KRGen.h>
 #include <KRStv.h>
 #include <Txts.h>
 
+namespace {
+
+using Map = KRGenHmHandleFmap<std::int32_t, int, KRGenHmDelete<int>,
+                              KRGenHmHandleGeneratorTidy<std::int32_t>>;
+
+// A map of the program's own: Clear deletes through its Delete.
+class CountingMap : public Map {
+public:
+    CountingMap() : Map(-1, 0, 0) {}
+    bool Delete(std::int32_t h) override {
+        ++m_nDeleted;
+        return Map::Delete(h);
+    }
+    int m_nDeleted = 0;
+};
+
+// The derived map clears entry by entry through its Delete; the map itself at once (entry by
+// entry, clearing this many would take minutes).
+bool HandleMaps() {
+    CountingMap counting;
+    for (int i = 0; i < 100; ++i) {
+        counting.Add(i);
+    }
+    counting.Clear();
+    Map plain(-1, 0, 0);
+    for (int i = 0; i < 300000; ++i) {
+        plain.Add(i);
+    }
+    plain.Clear();
+    return counting.m_nDeleted == 100 && counting.IsEmpty() && plain.IsEmpty();
+}
+
+}  // namespace
+
 int main() {
+    std::setlocale(LC_ALL, "");
     Txts::SetString(1, L"consumer");
     const KRStvValue value(Stv::eVtInt, L"+042");
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"Temperature", L"Water temperature", static_cast<Stv::EScope>(1),
+                        Stv::eVtDouble, L"\u00b0C", Stv::Notation(1, false), true, false)));
     const bool ok = Txts::GetString(1) == L"consumer" && value.GetAsString() == L"42" &&
-                    Gen::convert2str(true) == L"true";
-    std::puts(ok ? "consumer: ok" : "consumer: FAILED");
+                    Gen::convert2str(true) == L"true" && stvs.GetUdvHandles().size() == 1 &&
+                    HandleMaps();
+    std::wprintf(L"consumer: %ls\n", ok ? L"ok" : L"FAILED");
     return ok ? 0 : 1;
 }

@@ -534,6 +534,26 @@ TYPED_TEST(KRGenHandleMapTest, ClearDisposesOfEntriesThatADerivedDeleteKept) {
     }
 }
 
+// The map tells a derived object from its own kind also where it is not the first base.
+TYPED_TEST(KRGenHandleMapTest, ClearGoesThroughTheOverridesOfAMapThatIsASecondBase) {
+    using Recording = RecordingMap<typename TypeParam::Map>;
+    struct First {
+        virtual ~First() = default;
+        int m_n = 0;
+    };
+    struct Both : First, Recording {
+        Both() : Recording(-1, 0, typename TypeParam::Element()) {}
+    };
+    std::vector<std::string> log;
+    Both map;
+    this->Adds(map, 2);
+    map.m_pLog = &log;
+    map.Clear();
+    EXPECT_EQ(log, (std::vector<std::string>{"handles", "delete 0", "remove 0 present", "delete 1",
+                                             "remove 1 present"}));
+    this->ExpectAlive(0);
+}
+
 TEST(KRStvValueContainerTest, IssuesFromZeroAndHoldsCopies) {
     KRStvValueContainer container;
     EXPECT_EQ(container.GetHandleDefault(), 0);
