@@ -19,19 +19,32 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
 
 namespace {
 
 constexpr auto kScopeStation = static_cast<Stv::EScope>(1);
 constexpr auto kStrvTypeLog = static_cast<Stv::EStrvType>(1);
 
-// UTF-8 for the terminal and the input file, independent of the global locale. On this
-// platform a wchar_t holds one code point; anything that is not one is written as U+FFFD.
+// UTF-8 for the terminal and the input file, independent of the global locale. A wchar_t
+// holds one code point (a UTF-16 unit where it has 16 bits, a surrogate pair joined); anything
+// that is not one is written as U+FFFD.
 std::string ToUtf8(const std::wstring& text) {
     std::string out;
-    for (const wchar_t ch : text) {
-        auto cp = static_cast<std::uint32_t>(ch);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto cp = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
+        if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() &&
+            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(text[++i]) - 0xDC00);
+        }
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             cp = 0xFFFD;
         }
@@ -74,7 +87,14 @@ std::wstring FromUtf8(const std::string& bytes) {
         }
         constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         ok = ok && cp >= kMin[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        out += ok ? static_cast<wchar_t>(cp) : L'\uFFFD';
+        if (!ok) {
+            out += L'\uFFFD';
+        } else if (sizeof(wchar_t) == 2 && cp >= 0x10000) {  // a surrogate pair
+            out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(cp);
+        }
         i += ok ? extra + 1 : 1;
     }
     return out;
@@ -382,8 +402,16 @@ void CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
 int main(int argc, char** argv) {
     // The demo shows fixed texts: the default locale is en-US and times are shown in UTC,
     // whatever the environment says.
+#if defined(_WIN32)
+    _putenv_s("TZ", "UTC");
+    _tzset();
+    // The tables are UTF-8 with plain line feeds, as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#else
     setenv("TZ", "UTC", 1);
     tzset();
+#endif
     KRGenOsInfo::SetDefaultLocale(0x0409);
 
     // No argument: the built-in sample; FILE or '-': name=value lines from there.

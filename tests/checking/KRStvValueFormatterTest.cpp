@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "KRTestEnv.h"
+
 namespace {
 
 static_assert(std::is_abstract_v<KRStvValueFormatter>);

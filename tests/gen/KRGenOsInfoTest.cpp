@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "KRTestEnv.h"
+
 namespace {
 
 // Each case runs in a freshly started copy of this program ("threadsafe" death tests

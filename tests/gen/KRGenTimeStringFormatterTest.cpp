@@ -2,9 +2,13 @@
 #include "KRGenTimeStringFormatter.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/ustring.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "KRTestEnv.h"
 
 namespace {
 
@@ -97,6 +103,16 @@ void ExpectTimeCases(const std::vector<TimeCase>& cases, bool localTime) {
 
 // Tuesday 2026-12-22 16:58:01.2345678 UTC.
 const std::int64_t kEvening = Ticks(2026, 12, 22, 16, 58, 1, 2'345'678);
+
+// The default patterns at kEvening: ICU's medium date and time on Linux, Windows' short date
+// and long time (as Wine's locale data give them) on Windows.
+#if defined(_WIN32)
+const std::wstring kEnUsDefault = L"12/22/2026 4:58:01 PM";
+const std::wstring kDeDeDefault = L"22.12.2026 16:58:01";
+#else
+const std::wstring kEnUsDefault = L"Dec 22, 2026, 4:58:01 PM";
+const std::wstring kDeDeDefault = L"22.12.2026, 16:58:01";
+#endif
 
 TEST(KRGenTimeStringFormatterTest, WritesNumericFields) {
     const std::int64_t morning = Ticks(2026, 3, 5, 7, 4, 9);
@@ -195,27 +211,27 @@ TEST(KRGenTimeStringFormatterTest, TakesQuotedAndOtherTextLiterally) {
 }
 
 TEST(KRGenTimeStringFormatterTest, EmptyMaskIsTheDefaultPattern) {
-    ExpectTimeCases(
-        {
-            {L"", kEnUs, kEvening, true, L"Dec 22, 2026, 4:58:01 PM"},
-            {L"", kDeDe, kEvening, true, L"22.12.2026, 16:58:01"},
-            {L"", kUnknown, kEvening, true, L"Dec 22, 2026, 4:58:01 PM"},
-            {L"", 0, kEvening, true, L"Dec 22, 2026, 4:58:01 PM"},
-            {L"MMMM", kUnknown, kEvening, true, L"December"},
-            {L"MMMM", 0x1'0000'0409UL, kEvening, true, L"December"},
-        },
-        false);
+    std::vector<TimeCase> cases = {
+        {L"", kEnUs, kEvening, true, kEnUsDefault},
+        {L"", kDeDe, kEvening, true, kDeDeDefault},
+        {L"", kUnknown, kEvening, true, kEnUsDefault},
+        {L"", 0, kEvening, true, kEnUsDefault},
+        {L"MMMM", kUnknown, kEvening, true, L"December"},
+    };
+    if (sizeof(unsigned long) > 4) {  // identifiers beyond 32 bits (not on Windows)
+        cases.push_back({L"MMMM", static_cast<unsigned long>(std::uint64_t{0x1'0000'0409}),
+                         kEvening, true, L"December"});
+    }
+    ExpectTimeCases(cases, false);
 }
 
 TEST(KRGenTimeStringFormatterTest, WithoutAMaskWritesTheEnUsDefault) {
     const KRGenTimeStringFormatter formatter;
-    EXPECT_EQ(formatter.Format2String(KRGenTime::FromTicks(kEvening), false),
-              L"Dec 22, 2026, 4:58:01 PM");
+    EXPECT_EQ(formatter.Format2String(KRGenTime::FromTicks(kEvening), false), kEnUsDefault);
     // A duration mask does not govern points in time.
     KRGenTimeStringFormatter durations;
     durations.SetDurationMask(L"mm", Gen::eLeadTypeTotal, kDeDe);
-    EXPECT_EQ(durations.Format2String(KRGenTime::FromTicks(kEvening), false),
-              L"22.12.2026, 16:58:01");
+    EXPECT_EQ(durations.Format2String(KRGenTime::FromTicks(kEvening), false), kDeDeDefault);
 }
 
 TEST(KRGenTimeStringFormatterTest, KeepsItsMaskBetweenCalls) {
@@ -309,6 +325,7 @@ TEST(KRGenTimeStringFormatterTest, DefaultPatternsAreValidMasks) {
     }
 }
 
+#if !defined(_WIN32)
 // Our fields agree with ICU's own formatting of the same pattern (at whole milliseconds,
 // which is all that ICU's time holds).
 TEST(KRGenTimeStringFormatterTest, AgreesWithIcu) {
@@ -368,6 +385,7 @@ TEST(KRGenTimeStringFormatterTest, AgreesWithIcu) {
         }
     }
 }
+#endif
 
 TEST(KRGenTimeStringFormatterTest, OutputStaysLinearInTheMask) {
     const std::size_t size = std::size_t{1} << 20;

@@ -31,6 +31,17 @@
 #include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+
+// Each DLL allocates through the C++ runtime DLL, which the program's replaced operator new
+// does not reach: failures cannot be injected into the library's own allocations there.
+TEST(AllocFailure, NotOnWindows) {
+    GTEST_SKIP() << "a replaced global operator new serves only the program itself on Windows, "
+                    "not the library's DLLs";
+}
+
+#else
+
 #include "KRAllocFailure.h"
 #include <unistd.h>
 
@@ -657,3 +668,5 @@ TEST(AllocFailure, FormatsInALocaleNotSeenBefore) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

@@ -1,0 +1,30 @@
+# Writes DEF, a module definition file that exports every function and object of the given
+# template instances that OBJECTS define. Arguments: NM, OBJECTS ('|'-separated), INSTANCES
+# (a regular expression on the mangled names of the instances' members), DEF.
+string(REPLACE "|" ";" objects "${OBJECTS}")
+execute_process(COMMAND "${NM}" --defined-only --extern-only ${objects}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on the objects")
+endif()
+string(REGEX MATCHALL "[0-9a-f]+ [TDRB] _Z[A-Za-z0-9_]*" lines "${listing}")
+set(names "")
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[0-9a-f]+ [TDRB] " "" name "${line}")
+    # The instance's own members, vtables and type information; nothing of a detail namespace.
+    if(name MATCHES "^_Z(T[IVS])?N?K?(${INSTANCES})" AND NOT name MATCHES "6detail")
+        list(APPEND names "${name}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+set(content "EXPORTS\n")
+foreach(name IN LISTS names)
+    string(APPEND content "    ${name}\n")
+endforeach()
+if(EXISTS "${DEF}")
+    file(READ "${DEF}" old)
+endif()
+if(NOT old STREQUAL content)
+    file(WRITE "${DEF}" "${content}")
+endif()
