@@ -70,14 +70,15 @@ endif()
 
 # The exported template instances (the value map, the list of variable infos): GCC does not
 # export the inline members of an explicit instance, which the ELF build exports, so a module
-# definition file lists every member that the instance's sources define, made from their
-# objects just before the DLL is linked.
+# definition file lists them, made from the objects just before the DLL is linked.
+# krstv_export_instances(target 'Class<Args>'...): the instances as c++filt writes them.
 function(krstv_export_instances target)
     set(def "${CMAKE_CURRENT_BINARY_DIR}/${target}Instances.def")
     add_custom_command(TARGET ${target} PRE_LINK
-        COMMAND ${CMAKE_COMMAND} "-DNM=${CMAKE_NM}"
-            "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${target}>,|>" "-DINSTANCES=${ARGN}" "-DDEF=${def}"
-            -P "${PROJECT_SOURCE_DIR}/cmake/KRStvInstancesDef.cmake"
-        VERBATIM)
+        COMMAND "${PROJECT_SOURCE_DIR}/scripts/instances-def" "${CMAKE_NM}"
+            "${KRSTV_MINGW_TRIPLET}-c++filt" "${def}" ${ARGN} -- $<TARGET_OBJECTS:${target}>
+        VERBATIM COMMAND_EXPAND_LISTS)
     target_link_options(${target} PRIVATE "${def}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+        "${PROJECT_SOURCE_DIR}/scripts/instances-def")
 endfunction()

@@ -2,6 +2,9 @@
 #include "KRGenOsInfo.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -11,9 +14,22 @@
 #include <utility>
 #include <vector>
 
-#include "KRTestEnv.h"
-
 namespace {
+
+#if defined(_WIN32)
+
+// The environment variables are where Linux keeps the default locale; Windows has the user's.
+TEST(KRGenOsInfoEnvironment, FollowsIcuDefaultLocale) {
+    GTEST_SKIP() << "LC_ALL, LC_TIME and LANG choose the default locale on Linux only";
+}
+
+TEST(KRGenOsInfo, FollowsTheUserLocale) {
+    const LCID user = GetUserDefaultLCID();
+    const unsigned long expected = user == 0 || user == LOCALE_INVARIANT ? 0x0409 : user;
+    EXPECT_EQ(KRGenOsInfo::GetDefaultLocale(), expected);
+}
+
+#else
 
 // Each case runs in a freshly started copy of this program ("threadsafe" death tests
 // re-execute it), because ICU reads the environment once, on its first use.
@@ -22,7 +38,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-using Environment = std::vector<std::pair<const char*, const char*>>;
+using Environment = std::vector<std::pair<const char*, const char*> >;
 
 [[noreturn]] void ReportLocaleUnder(const Environment& environment) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_CTYPE", "LANG"}) {
@@ -36,7 +52,7 @@ using Environment = std::vector<std::pair<const char*, const char*>>;
 }
 
 TEST_F(KRGenOsInfoEnvironment, FollowsIcuDefaultLocale) {
-    const std::vector<std::pair<Environment, std::string>> cases = {
+    const std::vector<std::pair<Environment, std::string> > cases = {
         {{}, "lcid=0x0409"},
         {{{"LC_ALL", "C"}}, "lcid=0x0409"},
         {{{"LC_ALL", "POSIX"}}, "lcid=0x0409"},
@@ -53,6 +69,8 @@ TEST_F(KRGenOsInfoEnvironment, FollowsIcuDefaultLocale) {
             << expected;
     }
 }
+
+#endif
 
 TEST(KRGenOsInfo, OverrideTakesPrecedenceUntilRemoved) {
     const unsigned long system = KRGenOsInfo::GetDefaultLocale();

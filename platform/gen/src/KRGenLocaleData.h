@@ -1,6 +1,7 @@
 // Per-locale date data of the time formatter: month and weekday names, the AM/PM marker and
 // the default date/time patterns, read once per locale (from ICU on Linux, from the operating
-// system on Windows) and kept in a process-wide cache. Records are immutable and live until the process ends; lookups may run on any thread.
+// system on Windows) and kept in a process-wide cache. Records are immutable and live until the
+// process ends; lookups may run on any thread.
 #ifndef KRGEN_LOCALEDATA_H_
 #define KRGEN_LOCALEDATA_H_
 

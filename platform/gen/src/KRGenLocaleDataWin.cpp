@@ -2,8 +2,6 @@
 // the default patterns translated from Windows' date and time pictures to mask letters.
 #include "KRGenLocaleData.h"
 
-#include <windows.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <windows.h>
 
 namespace Gen::detail {
 
@@ -90,8 +90,7 @@ std::wstring Info(const std::wstring& name, LCTYPE type) {
     }
     std::vector<wchar_t> big(static_cast<std::size_t>(len));
     len = GetLocaleInfoEx(name.c_str(), type, big.data(), len);
-    return len > 0 ? SanitisedUtf16(big.data(), static_cast<std::size_t>(len - 1))
-                   : std::wstring();
+    return len > 0 ? SanitisedUtf16(big.data(), static_cast<std::size_t>(len - 1)) : std::wstring();
 }
 
 // The first character of a name (both units of a surrogate pair): the narrow form, which
@@ -130,6 +129,11 @@ std::wstring MaskFromWindowsPattern(std::wstring_view picture) {
     std::size_t i = 0;
     while (i < picture.size()) {
         const wchar_t c = picture[i];
+        if (c == L'\'' && i + 1 < picture.size() && picture[i + 1] == L'\'') {
+            out += L"''";  // an apostrophe
+            i += 2;
+            continue;
+        }
         if (c == L'\'') {
             std::wstring literal;
             ++i;
@@ -216,10 +220,10 @@ std::unique_ptr<const LocaleData> BuildLocaleData(const std::wstring& name) {
     static constexpr LCTYPE kWeekdays[7] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2,
                                             LOCALE_SDAYNAME3, LOCALE_SDAYNAME4, LOCALE_SDAYNAME5,
                                             LOCALE_SDAYNAME6};
-    static constexpr LCTYPE kShortWeekdays[7] = {
-        LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1, LOCALE_SABBREVDAYNAME2,
-        LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
-        LOCALE_SABBREVDAYNAME6};
+    static constexpr LCTYPE kShortWeekdays[7] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1,
+                                                 LOCALE_SABBREVDAYNAME2, LOCALE_SABBREVDAYNAME3,
+                                                 LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
+                                                 LOCALE_SABBREVDAYNAME6};
     static constexpr LCTYPE kShorterWeekdays[7] = {
         LOCALE_SSHORTESTDAYNAME7, LOCALE_SSHORTESTDAYNAME1, LOCALE_SSHORTESTDAYNAME2,
         LOCALE_SSHORTESTDAYNAME3, LOCALE_SSHORTESTDAYNAME4, LOCALE_SSHORTESTDAYNAME5,

@@ -2,9 +2,9 @@
 // process override.
 #include "KRGenOsInfo.h"
 
-#include <windows.h>
-
 #include <atomic>
+
+#include <windows.h>
 
 namespace {
 
