@@ -15,12 +15,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests and custom commands run the programs under Wine, in a prefix of the build tree, with
-# no debug channels and no prompts for Mono or Gecko.
+# Tests and custom commands run the programs under Wine (through scripts/wine-run, which keeps
+# one wineserver for a series of programs), in a prefix of the build tree, with no debug
+# channels and no prompts for Mono or Gecko.
 find_program(KRSTV_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KRSTV_ENV NAMES env NO_CMAKE_FIND_ROOT_PATH)
 if(KRSTV_WINE64 AND KRSTV_ENV)
     set(KRSTV_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${KRSTV_ENV};WINEPREFIX=${KRSTV_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;${KRSTV_WINE64}")
+        "${KRSTV_ENV};WINEPREFIX=${KRSTV_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;${KRSTV_WINE64}")
 endif()

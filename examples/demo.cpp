@@ -23,10 +23,10 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <cstdio>
+
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
 #endif
 
 namespace {

@@ -177,8 +177,8 @@ template <class TCreator>
 KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(const TCreator& creator)
     : m_eTypeSysv(creator.GetTypeSysv()) {
     KRStvStorageVariablesFactory* const factory = KRStvStorageVariablesFactory::Instance();
-    factory->RegisterImpl(m_eTypeSysv, std::function<KRStvSystemVariable*()>(
-                                           [copy = creator]() { return copy(); }));
+    factory->RegisterImpl(
+        m_eTypeSysv, std::function<KRStvSystemVariable*()>([copy = creator]() { return copy(); }));
 }
 
 extern template KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(
