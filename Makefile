@@ -1,7 +1,8 @@
 # The two commands of the README; each installs missing packages first.
 .PHONY: deps demo test bench fuzz fuzz-smoke exhaustive package
 
-PRESETS_TEST ?= dev asan tsan
+# windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
+PRESETS_TEST ?= dev asan tsan windows
 # Seconds per fuzz target: the smoke run of `make test`, and a session of `make fuzz`
 # (FUZZ_JOBS targets at once).
 FUZZ_SMOKE_SECONDS ?= 10

@@ -609,6 +609,11 @@ void UseUtc() {
 int Run(int argc, char** argv) {
     // The default locale is en-US and times are shown in UTC, whatever the environment says.
     UseUtc();
+#if defined(_WIN32)
+    // The tables are UTF-8 with plain line feeds, as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     KRGenOsInfo::SetDefaultLocale(0x0409);
 
     // No argument: the built-in sample; FILE or '-': name=value lines from there.

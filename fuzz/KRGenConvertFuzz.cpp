@@ -139,16 +139,21 @@ bool MatchesDoubleGrammar(const std::wstring& text, bool* finite) {
     return i == text.size();
 }
 
-// What glibc's correctly rounded strtod gives in the C locale; false for an overflow.
+// What a correctly rounded strtod gives in the C locale (glibc's; on Windows mingw-w64's own,
+// as the system's is not correctly rounded); false for an overflow.
 bool ReferenceDouble(const std::wstring& text, double* value) {
     bool finite = false;
     if (!MatchesDoubleGrammar(text, &finite)) {
         return false;
     }
-    static const locale_t s_c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     const std::string narrow(text.begin(), text.end());  // ASCII by the grammar
     char* end = nullptr;
+#if defined(_WIN32)
+    const double v = __mingw_strtod(narrow.c_str(), &end);  // the program keeps the C locale
+#else
+    static const locale_t s_c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     const double v = strtod_l(narrow.c_str(), &end, s_c);
+#endif
     KRFUZZ_CHECK(end == narrow.c_str() + narrow.size());
     if (finite && std::isinf(v)) {
         return false;

@@ -31,9 +31,11 @@ constexpr std::size_t kGrowthPerMaskCharacter = 16;
 constexpr std::size_t kGrowthConstant = 256;
 
 unsigned long PickLocale(KRFuzz::Input& input) {
-    static constexpr unsigned long kLocales[] = {0x0409, 0x0407,       0x040C,       0x0411,
-                                                 0x0404, 0x0401,       0x041E,       0x0419,
-                                                 0x0000, 0xFFFFFFFFul, 0x1FFFFFFFFul};
+    // The last one lies beyond 32 bits where unsigned long has 64 (not on Windows).
+    static constexpr unsigned long kBeyond32 = static_cast<unsigned long>(0x1FFFFFFFFull);
+    static constexpr unsigned long kLocales[] = {0x0409, 0x0407,       0x040C,   0x0411,
+                                                 0x0404, 0x0401,       0x041E,   0x0419,
+                                                 0x0000, 0xFFFFFFFFul, kBeyond32};
     const std::uint8_t b = input.Byte();
     constexpr std::size_t n = sizeof kLocales / sizeof kLocales[0];
     return b < n ? kLocales[b] : input.Bits<std::uint32_t>();

@@ -158,12 +158,7 @@ public:
     // Copies `creator` as its full type `TCreator`, so that the Create of a derived creator
     // stays in force. Pass a derived creator as itself, not through a base reference.
     template <class TCreator>
-    explicit KRStvSystemVariableRegistrar(const TCreator& creator)
-        : m_eTypeSysv(creator.GetTypeSysv()) {
-        KRStvStorageVariablesFactory* const factory = KRStvStorageVariablesFactory::Instance();
-        factory->RegisterImpl(m_eTypeSysv, std::function<KRStvSystemVariable*()>(
-                                               [copy = creator]() { return copy(); }));
-    }
+    explicit KRStvSystemVariableRegistrar(const TCreator& creator);
 
     // A copy would unregister the type a second time.
     KRStvSystemVariableRegistrar(const KRStvSystemVariableRegistrar&) = delete;
@@ -175,6 +170,16 @@ public:
 private:
     Stv::ETypeSysv m_eTypeSysv;
 };
+
+// Defined outside the class, not inline, so that the library's instance for the plain creator
+// is exported from a DLL as well.
+template <class TCreator>
+KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(const TCreator& creator)
+    : m_eTypeSysv(creator.GetTypeSysv()) {
+    KRStvStorageVariablesFactory* const factory = KRStvStorageVariablesFactory::Instance();
+    factory->RegisterImpl(
+        m_eTypeSysv, std::function<KRStvSystemVariable*()>([copy = creator]() { return copy(); }));
+}
 
 extern template KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(
     const KRStvSystemVariableCreator& creator);

@@ -233,9 +233,6 @@ struct KRStvValueDataUtil {
     KRSTV_API static KRStvValueData ConvertToType(Stv::EValueType type, const KRStvValueData& data);
 };
 
-// Typed ordering of values (see KRStvValue).
-KRSTV_API bool operator<(const KRStvValue& a, const KRStvValue& b);
-
 namespace Stv::detail {
 // Lets the library's own checkers and formatters read a payload without the copy that
 // GetAsString makes. Defined inside the library only.
@@ -323,6 +320,10 @@ private:
     Stv::EValueType m_eVt = Stv::eVtInvalid;
     KRStvValueData m_data;
 };
+
+// Typed ordering of values (see KRStvValue). Declared with its export attribute after the
+// class: GCC drops a DLL attribute that only a friend declaration carries.
+KRSTV_API bool operator<(const KRStvValue& a, const KRStvValue& b);
 
 // A typed value paired with a representation text that its creator supplies; both are stored
 // exactly as passed and change only by assignment as a whole. A moved-from object keeps the

@@ -10,7 +10,15 @@
 #include <utility>
 #include <vector>
 
+#if defined(_WIN32)
+#if defined(KRSTV_DEMO_MODULE_BUILDING)
+#define KRSTV_DEMO_MODULE_API __declspec(dllexport)
+#else
+#define KRSTV_DEMO_MODULE_API __declspec(dllimport)
+#endif
+#else
 #define KRSTV_DEMO_MODULE_API __attribute__((visibility("default")))
+#endif
 
 namespace DemoModule {
 

@@ -185,5 +185,5 @@ KRStvSystemVariableRegistrar::~KRStvSystemVariableRegistrar() {
 }
 
 // Modules that register plain system variable creators use this instantiation.
-template KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(
+template KRSTV_API KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(
     const KRStvSystemVariableCreator& creator);

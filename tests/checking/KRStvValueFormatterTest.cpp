@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "KRTestEnv.h"
 #include "KRTestText.h"
 
 namespace {

@@ -1,7 +1,9 @@
 # Runs the demo on INPUT and compares its standard output with EXPECTED_OUT and its standard
 # error with EXPECTED_ERR; shows a diff of each that differs.
-# Arguments: DEMO, INPUT, EXPECTED_OUT, EXPECTED_ERR, WORK_DIR.
-execute_process(COMMAND "${DEMO}" "${INPUT}"
+# Arguments: DEMO, INPUT, EXPECTED_OUT, EXPECTED_ERR, WORK_DIR, and EMULATOR ('|'-separated:
+# the command that runs the program, Wine for the Windows build; empty: none).
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${DEMO}" "${INPUT}"
     OUTPUT_FILE "${WORK_DIR}/actual.txt"
     ERROR_FILE "${WORK_DIR}/actual-stderr.txt"
     RESULT_VARIABLE rc)

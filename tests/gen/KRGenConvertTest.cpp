@@ -119,6 +119,10 @@ void ExpectRoundTrip(const T& value, T preset) {
 // Characters that must never be taken for ASCII: U+0131 ends in 0x31 ('1'), U+FF11 is a
 // full-width '1', U+0661 an Arabic-Indic '1', U+0154 ends in 0x54 ('T').
 const std::wstring kDotlessI(1, static_cast<wchar_t>(L'1' + 256));
+// Lone surrogates (UTF-16 code units of their own where wchar_t has 16 bits) ending in 0x31
+// ('1') and 0x30 ('0').
+const std::wstring kLoneHighOne(1, static_cast<wchar_t>(0xD831));
+const std::wstring kLoneLowZero(1, static_cast<wchar_t>(0xDC30));
 const std::wstring kFullWidthOne = L"\uFF11";
 const std::wstring kArabicOne = L"\u0661";
 
@@ -138,10 +142,13 @@ TEST(KRGenConvertBool, AcceptsWordsInAnyCaseAndDigits) {
 }
 
 TEST(KRGenConvertBool, RefusesEverythingElse) {
-    ExpectRefused<bool>({L"", L"t", L"f", L"yes", L"no", L"2", L"01", L"-1", L"+1", L" true",
-                         L"true ", L"truee", L"fals", L"on", std::wstring(L"1\0", 2), kDotlessI,
-                         L"\u0154rue", L"f\u0141lse", kFullWidthOne},
-                        true, false);
+    ExpectRefused<bool>(
+        {L"",          L"t",         L"f",         L"yes",       L"no",
+         L"2",         L"01",        L"-1",        L"+1",        L" true",
+         L"true ",     L"truee",     L"fals",      L"on",        std::wstring(L"1\0", 2),
+         kDotlessI,    kLoneHighOne, kLoneLowZero, L"\u0154rue", L"f\u0141lse",
+         kFullWidthOne},
+        true, false);
 }
 
 TEST(KRGenConvertBool, CanonicalTextsRoundTrip) {
@@ -191,6 +198,8 @@ TEST(KRGenConvertInt, RefusesOverflowSignsAndNonDigits) {
                         std::wstring(L"1\0", 2),
                         kDotlessI,
                         L"4" + kDotlessI,
+                        L"4" + kLoneHighOne,
+                        kLoneLowZero + L"1",
                         kFullWidthOne,
                         kArabicOne},
                        7, -7);
@@ -527,6 +536,7 @@ TEST(KRGenConvertTime, RefusesImpossibleDatesAndMalformedTexts) {
                               L"@9223372036854775808",
                               L"@-9223372036854775809",
                               L"@" + kDotlessI,
+                              L"@" + kLoneHighOne,
                               L"5"},
                              Time(123), Time(-456));
 }

@@ -3,6 +3,9 @@
 #include "KRGenOsInfo.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -14,6 +17,21 @@
 
 namespace {
 
+#if defined(_WIN32)
+
+// The environment variables are where Linux keeps the default locale; Windows has the user's.
+TEST(KRGenOsInfoEnvironment, FollowsTheEnvironmentsTimeLocale) {
+    GTEST_SKIP() << "LC_ALL, LC_TIME and LANG choose the default locale on Linux only";
+}
+
+TEST(KRGenOsInfo, FollowsTheUserLocale) {
+    const LCID user = GetUserDefaultLCID();
+    const unsigned long expected = user == 0 || user == LOCALE_INVARIANT ? 0x0409 : user;
+    EXPECT_EQ(KRGenOsInfo::GetDefaultLocale(), expected);
+}
+
+#else
+
 // Each case runs in a freshly started copy of this program ("threadsafe" death tests
 // re-execute it), because the environment is read once, on the first use.
 class KRGenOsInfoEnvironment : public ::testing::Test {
@@ -21,7 +39,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-using Environment = std::vector<std::pair<const char*, const char*>>;
+using Environment = std::vector<std::pair<const char*, const char*> >;
 
 [[noreturn]] void ReportLocaleUnder(const Environment& environment) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LC_CTYPE", "LANG"}) {
@@ -83,6 +101,8 @@ TEST_F(KRGenOsInfoEnvironment, IsFixedAtItsFirstUse) {
     EXPECT_EXIT(ReportLocaleBeforeAndAfterAChange(), ::testing::ExitedWithCode(0),
                 "before=0x0407 after=0x0407");
 }
+
+#endif
 
 TEST(KRGenOsInfo, OverrideTakesPrecedenceUntilRemoved) {
     const unsigned long system = KRGenOsInfo::GetDefaultLocale();

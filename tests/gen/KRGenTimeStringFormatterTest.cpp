@@ -2,20 +2,28 @@
 #include "KRGenTimeStringFormatter.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/ustring.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "KRTestEnv.h"
 
 namespace {
 
@@ -98,6 +106,21 @@ void ExpectTimeCases(const std::vector<TimeCase>& cases, bool localTime) {
 // Tuesday 2026-12-22 16:58:01.2345678 UTC.
 const std::int64_t kEvening = Ticks(2026, 12, 22, 16, 58, 1, 2'345'678);
 
+// The default patterns at kEvening: ICU's medium date and time on Linux, Windows' short date
+// and long time (as Wine's locale data give them) on Windows.
+// German abbreviated month names differ as well.
+#if defined(_WIN32)
+const std::wstring kEnUsDefault = L"12/22/2026 4:58:01 PM";
+const std::wstring kDeDeDefault = L"22.12.2026 16:58:01";
+const std::wstring kDeDec = L"Dez";
+const std::wstring kDeMar = L"M\u00e4r";
+#else
+const std::wstring kEnUsDefault = L"Dec 22, 2026, 4:58:01 PM";
+const std::wstring kDeDeDefault = L"22.12.2026, 16:58:01";
+const std::wstring kDeDec = L"Dez.";
+const std::wstring kDeMar = L"M\u00e4rz";
+#endif
+
 TEST(KRGenTimeStringFormatterTest, WritesNumericFields) {
     const std::int64_t morning = Ticks(2026, 3, 5, 7, 4, 9);
     ExpectTimeCases(
@@ -146,11 +169,11 @@ TEST(KRGenTimeStringFormatterTest, WritesNamesOfTheLocale) {
             {L"EEEEE", kEnUs, kEvening, true, L"T"},
             {L"EEEEEE", kEnUs, kEvening, true, L"Tu"},
             {L"EEEE, MMMM d, y", kEnUs, march, true, L"Thursday, March 5, 2026"},
-            {L"MMM", kDeDe, kEvening, true, L"Dez."},
+            {L"MMM", kDeDe, kEvening, true, kDeDec},
             {L"MMMM", kDeDe, kEvening, true, L"Dezember"},
             {L"EEE", kDeDe, kEvening, true, L"Di."},
             {L"EEEE, d. MMMM y", kDeDe, kEvening, true, L"Dienstag, 22. Dezember 2026"},
-            {L"MMM MMMM", kDeDe, march, true, L"M\u00e4rz M\u00e4rz"},
+            {L"MMM MMMM", kDeDe, march, true, kDeMar + L" M\u00e4rz"},
             {L"EEEE", kDeDe, march, true, L"Donnerstag"},
             {L"EEEE d MMMM y", kEnUs, Ticks(1, 1, 1), true, L"Monday 1 January 1"},
             {L"EEEE d MMMM y", kEnUs, Ticks(9999, 12, 31), true, L"Friday 31 December 9999"},
@@ -195,27 +218,27 @@ TEST(KRGenTimeStringFormatterTest, TakesQuotedAndOtherTextLiterally) {
 }
 
 TEST(KRGenTimeStringFormatterTest, EmptyMaskIsTheDefaultPattern) {
-    ExpectTimeCases(
-        {
-            {L"", kEnUs, kEvening, true, L"Dec 22, 2026, 4:58:01 PM"},
-            {L"", kDeDe, kEvening, true, L"22.12.2026, 16:58:01"},
-            {L"", kUnknown, kEvening, true, L"Dec 22, 2026, 4:58:01 PM"},
-            {L"", 0, kEvening, true, L"Dec 22, 2026, 4:58:01 PM"},
-            {L"MMMM", kUnknown, kEvening, true, L"December"},
-            {L"MMMM", 0x1'0000'0409UL, kEvening, true, L"December"},
-        },
-        false);
+    std::vector<TimeCase> cases = {
+        {L"", kEnUs, kEvening, true, kEnUsDefault},
+        {L"", kDeDe, kEvening, true, kDeDeDefault},
+        {L"", kUnknown, kEvening, true, kEnUsDefault},
+        {L"", 0, kEvening, true, kEnUsDefault},
+        {L"MMMM", kUnknown, kEvening, true, L"December"},
+    };
+    if (sizeof(unsigned long) > 4) {  // identifiers beyond 32 bits (not on Windows)
+        cases.push_back({L"MMMM", static_cast<unsigned long>(std::uint64_t{0x1'0000'0409}),
+                         kEvening, true, L"December"});
+    }
+    ExpectTimeCases(cases, false);
 }
 
 TEST(KRGenTimeStringFormatterTest, WithoutAMaskWritesTheEnUsDefault) {
     const KRGenTimeStringFormatter formatter;
-    EXPECT_EQ(formatter.Format2String(KRGenTime::FromTicks(kEvening), false),
-              L"Dec 22, 2026, 4:58:01 PM");
+    EXPECT_EQ(formatter.Format2String(KRGenTime::FromTicks(kEvening), false), kEnUsDefault);
     // A duration mask does not govern points in time.
     KRGenTimeStringFormatter durations;
     durations.SetDurationMask(L"mm", Gen::eLeadTypeTotal, kDeDe);
-    EXPECT_EQ(durations.Format2String(KRGenTime::FromTicks(kEvening), false),
-              L"22.12.2026, 16:58:01");
+    EXPECT_EQ(durations.Format2String(KRGenTime::FromTicks(kEvening), false), kDeDeDefault);
 }
 
 TEST(KRGenTimeStringFormatterTest, KeepsItsMaskBetweenCalls) {
@@ -244,12 +267,19 @@ TEST(KRGenTimeStringFormatterTest, WritesTicksOutsideTheCivilYears) {
 }
 
 TEST(KRGenTimeStringFormatterTest, WritesLocalTimeOfTheZone) {
+#if defined(_WIN32)
+    // The C runtime takes a zone name and offset from TZ, no daylight saving rules.
+    const ScopedTimeZone zone("CET-1");
+    const std::wstring july = L"2026-07-01 11:00";
+#else
     // A POSIX rule needs no time zone database: CET, CEST from March to October.
     const ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::wstring july = L"2026-07-01 12:00";
+#endif
     ExpectTimeCases(
         {
             {L"yyyy-MM-dd HH:mm", kEnUs, Ticks(2026, 1, 15, 10, 0), true, L"2026-01-15 11:00"},
-            {L"yyyy-MM-dd HH:mm", kEnUs, Ticks(2026, 7, 1, 10, 0), true, L"2026-07-01 12:00"},
+            {L"yyyy-MM-dd HH:mm", kEnUs, Ticks(2026, 7, 1, 10, 0), true, july},
             {L"EEEE HH:mm", kDeDe, Ticks(2026, 12, 31, 23, 30), true, L"Freitag 00:30"},
             {L"yyyy", kEnUs, Ticks(2026, 12, 31, 23, 30), true, L"2027"},
             {L"yyyy", kEnUs, Ticks(9999, 12, 31, 23, 30), true,
@@ -277,6 +307,17 @@ TEST(KRGenTimeStringFormatterTest, DefaultPatternsOfTheLocale) {
         bool time;
         std::wstring expected;
     };
+#if defined(_WIN32)
+    // Windows' short date and long time, as Wine's locale data give them (Windows itself has
+    // dd.MM.yyyy for de-DE).
+    const Case cases[] = {
+        {kEnUs, true, true, L"M/d/y h:mm:ss a"}, {kEnUs, true, false, L"M/d/y"},
+        {kEnUs, false, true, L"h:mm:ss a"},      {kEnUs, false, false, L""},
+        {kDeDe, true, true, L"d.M.y HH:mm:ss"},  {kDeDe, true, false, L"d.M.y"},
+        {kDeDe, false, true, L"HH:mm:ss"},       {kUnknown, true, true, L"M/d/y h:mm:ss a"},
+        {0, true, true, L"M/d/y h:mm:ss a"},
+    };
+#else
     const Case cases[] = {
         {kEnUs, true, true, L"MMM d, y, h:mm:ss a"}, {kEnUs, true, false, L"MMM d, y"},
         {kEnUs, false, true, L"h:mm:ss a"},          {kEnUs, false, false, L""},
@@ -284,6 +325,7 @@ TEST(KRGenTimeStringFormatterTest, DefaultPatternsOfTheLocale) {
         {kDeDe, false, true, L"HH:mm:ss"},           {kUnknown, true, true, L"MMM d, y, h:mm:ss a"},
         {0, true, true, L"MMM d, y, h:mm:ss a"},
     };
+#endif
     for (const Case& c : cases) {
         EXPECT_EQ(KRGenTimeStringFormatter::GetDefaultDateTimeFormat(c.locale, c.date, c.time),
                   c.expected)
@@ -309,6 +351,82 @@ TEST(KRGenTimeStringFormatterTest, DefaultPatternsAreValidMasks) {
     }
 }
 
+#if defined(_WIN32)
+// Windows' date and time pictures in mask letters.
+TEST(KRGenLocaleDataTest, TranslatesWindowsPictures) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"M/d/yyyy", L"M/d/y"},
+        {L"dd.MM.yy", L"dd.MM.yy"},
+        {L"dddd, MMMM d, yyyy", L"EEEE, MMMM d, y"},
+        {L"ddd MMM y", L"EEE MMM yy"},
+        {L"h:mm:ss tt", L"h:mm:ss a"},
+        {L"HH:mm:ss t", L"HH:mm:ss a"},
+        {L"hhh HHH mmm sss", L"hh HH mm ss"},
+        {L"dddd, d' de 'MMMM' de 'yyyy", L"EEEE, d' de 'MMMM' de 'y"},
+        {L"d 'o''clock' ''", L"d 'o''clock' ''"},
+        {L"gg yyyy", L"y"},
+        {L"yyyy\u5e74M\u6708d\u65e5", L"y\u5e74M\u6708d\u65e5"},
+        {L"d x Q", L"d 'x' 'Q'"},
+        {L"'unterminated", L"'unterminated'"},
+        {L"", L""},
+    };
+    for (const auto& [picture, mask] : cases) {
+        EXPECT_EQ(Gen::detail::MaskFromWindowsPattern(picture), mask) << Narrow(picture);
+    }
+}
+
+// Our fields agree with the system's own formatting of the same Windows picture (the system
+// formats the years 1601 onwards, and no fractions).
+TEST(KRGenTimeStringFormatterTest, AgreesWithTheSystem) {
+    const wchar_t* dates[] = {L"d dd ddd dddd", L"M MM MMM MMMM", L"yy yyyy",
+                              L"dddd, d. MMMM yyyy"};
+    const wchar_t* times[] = {L"h hh H HH tt", L"m mm s ss", L"'It''s' h:mm tt"};
+    const std::int64_t instants[] = {kEvening,
+                                     Ticks(2026, 3, 5, 0, 5, 9),
+                                     Ticks(2000, 2, 29, 12),
+                                     Ticks(1969, 7, 20, 20, 17, 40),
+                                     Ticks(1601, 1, 1),
+                                     Ticks(9999, 12, 31, 23, 59, 59)};
+    const struct {
+        unsigned long lcid;
+        const wchar_t* name;
+    } locales[] = {{kEnUs, L"en-US"}, {kDeDe, L"de-DE"}, {0x040C, L"fr-FR"}, {0x0411, L"ja-JP"}};
+    for (const auto& locale : locales) {
+        for (const std::int64_t ticks : instants) {
+            using namespace std::chrono;
+            const sys_seconds point{std::chrono::seconds{ticks / kTicksPerSecond}};
+            const sys_days day = floor<days>(point);
+            const year_month_day ymd{day};
+            const hh_mm_ss<std::chrono::seconds> hms{point - day};
+            SYSTEMTIME st{};
+            st.wYear = static_cast<WORD>(static_cast<int>(ymd.year()));
+            st.wMonth = static_cast<WORD>(static_cast<unsigned>(ymd.month()));
+            st.wDay = static_cast<WORD>(static_cast<unsigned>(ymd.day()));
+            st.wDayOfWeek = static_cast<WORD>(weekday{day}.c_encoding());
+            st.wHour = static_cast<WORD>(hms.hours().count());
+            st.wMinute = static_cast<WORD>(hms.minutes().count());
+            st.wSecond = static_cast<WORD>(hms.seconds().count());
+            for (const bool date : {true, false}) {
+                for (const wchar_t* picture :
+                     date ? std::vector<const wchar_t*>(std::begin(dates), std::end(dates))
+                          : std::vector<const wchar_t*>(std::begin(times), std::end(times))) {
+                    wchar_t buf[256];
+                    const int len =
+                        date ? GetDateFormatEx(locale.name, 0, &st, picture, buf, 256, nullptr)
+                             : GetTimeFormatEx(locale.name, 0, &st, picture, buf, 256);
+                    ASSERT_GT(len, 0) << Narrow(picture);
+                    KRGenTimeStringFormatter formatter;
+                    ASSERT_TRUE(formatter.SetAbsoluteMask(
+                        Gen::detail::MaskFromWindowsPattern(picture), locale.lcid));
+                    EXPECT_EQ(formatter.Format2String(KRGenTime::FromTicks(ticks), false),
+                              std::wstring(buf, static_cast<std::size_t>(len - 1)))
+                        << Narrow(locale.name) << " " << Narrow(picture) << " ticks " << ticks;
+                }
+            }
+        }
+    }
+}
+#else
 // Our fields agree with ICU's own formatting of the same pattern (at whole milliseconds,
 // which is all that ICU's time holds).
 TEST(KRGenTimeStringFormatterTest, AgreesWithIcu) {
@@ -368,6 +486,7 @@ TEST(KRGenTimeStringFormatterTest, AgreesWithIcu) {
         }
     }
 }
+#endif
 
 TEST(KRGenTimeStringFormatterTest, OutputStaysLinearInTheMask) {
     const std::size_t size = std::size_t{1} << 20;

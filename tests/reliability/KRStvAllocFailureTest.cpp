@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#if !defined(_WIN32)
+
 #include "KRAllocFailure.h"
 #include <unistd.h>
 
@@ -685,3 +687,14 @@ TEST(AllocFailure, FormatsInALocaleNotSeenBefore) {
 }
 
 }  // namespace
+
+#else
+
+// Each DLL allocates through the C++ runtime DLL, which the program's replaced operator new
+// does not reach: failures cannot be injected into the library's own allocations there.
+TEST(AllocFailure, NotOnWindows) {
+    GTEST_SKIP() << "a replaced global operator new serves only the program itself on Windows, "
+                    "not the library's DLLs";
+}
+
+#endif

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <clocale>
@@ -46,9 +47,11 @@ public:
         const char* previous = std::setlocale(LC_ALL, nullptr);
         m_strPreviousC = previous != nullptr ? previous : "C";
         m_bOk = std::setlocale(LC_ALL, name) != nullptr;
+#if !defined(_WIN32)  // libstdc++ on Windows names no C++ locale but "C"
         if (m_bOk) {
             std::locale::global(std::locale(name));
         }
+#endif
     }
     ~GlobalLocale() {
         std::setlocale(LC_ALL, m_strPreviousC.c_str());
@@ -57,7 +60,9 @@ public:
     GlobalLocale(const GlobalLocale&) = delete;
     GlobalLocale& operator=(const GlobalLocale&) = delete;
 
-    bool IsOk() const { return m_bOk; }
+    bool IsOk() const {
+        return m_bOk;
+    }
 
 private:
     std::string m_strPreviousC;
@@ -167,7 +172,12 @@ std::wstring PresetText(EValueType type) {
     }
 }
 
-// Every position of every text, widened by 256, by 0x10000 and into a negative wchar_t.
+// Every position of every text, widened by 256, by 0x10000 and into a negative wchar_t; where
+// wchar_t has 16 bits, by 256, into a lone surrogate and into the upper half of the units.
+constexpr std::array<std::uint32_t, 3> kWidenings =
+    sizeof(wchar_t) == 4 ? std::array<std::uint32_t, 3>{0x100u, 0x10000u, 0x80000000u}
+                         : std::array<std::uint32_t, 3>{0x100u, 0xD800u, 0x8000u};
+
 std::vector<std::wstring> WidenedCharactersAreRefused() {
     std::vector<std::wstring> results;
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
@@ -176,7 +186,7 @@ std::vector<std::wstring> WidenedCharactersAreRefused() {
         const std::wstring text = row.text;
         EXPECT_TRUE(Reads(row.type, text)) << "table row not accepted: " << Show(text);
         for (std::size_t i = 0; i < text.size(); ++i) {
-            for (const std::uint32_t add : {0x100u, 0x10000u, 0x80000000u}) {
+            for (const std::uint32_t add : kWidenings) {
                 std::wstring widened = text;
                 widened[i] = static_cast<wchar_t>(static_cast<std::uint32_t>(widened[i]) + add);
                 const KRStvValueData data(widened);
@@ -224,7 +234,11 @@ const MaskRow kAbsoluteMasks[] = {
     {L"yyyy''MM", true, L"2001'02"},
     {L"'unterminated %n", false, L"unterminated %n"},
     {L"HH:mm:ss.SSS", true, L"04:05:06.789"},
+#if defined(_WIN32)
+    {L"", true, L"2/3/2001 4:05:06 AM"},  // Windows' short date and long time
+#else
     {L"", true, L"Feb 3, 2001, 4:05:06 AM"},
+#endif
 };
 
 const MaskRow kDurationMasks[] = {
@@ -393,8 +407,13 @@ TEST_P(UnderGlobalLocale, NumbersKeepTheirDecimalPoint) {
     EXPECT_EQ(KRStvValue(Stv::eVtInt, L"+1234567").GetAsString(), L"1234567");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, UnderGlobalLocale,
-                         testing::Values("C", "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"),
+#if defined(_WIN32)  // the C runtime's names (a decimal comma in both)
+const char* const kGlobalLocales[] = {"C", "German_Germany.1252", "French_France.1252"};
+#else
+const char* const kGlobalLocales[] = {"C", "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Locales, UnderGlobalLocale, testing::ValuesIn(kGlobalLocales),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              std::replace_if(

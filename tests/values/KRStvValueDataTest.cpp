@@ -34,6 +34,22 @@ using KRTest::Show;
 
 constexpr bool kWide32 = sizeof(wchar_t) == 4;
 
+// Builds the same logical text on every platform from code points: a character above U+FFFF
+// becomes a surrogate pair where wchar_t has 16 bits; every other number (a lone surrogate
+// included) is one element.
+std::wstring FromCodePoints(std::initializer_list<std::uint32_t> points) {
+    std::wstring s;
+    for (std::uint32_t p : points) {
+        if (!kWide32 && p >= 0x10000 && p <= 0x10FFFF) {
+            s.push_back(static_cast<wchar_t>(0xD800 + ((p - 0x10000) >> 10)));
+            s.push_back(static_cast<wchar_t>(0xDC00 + ((p - 0x10000) & 0x3FF)));
+        } else {
+            s.push_back(static_cast<wchar_t>(p));
+        }
+    }
+    return s;
+}
+
 // ---------------------------------------------------------------------------------------------
 // KRStvValueData: construction, copies and moves
 
@@ -118,21 +134,42 @@ bool ReferenceLess(const std::wstring& a, const std::wstring& b) {
 }
 
 // Texts that probe every branch of the order: ASCII case, prefixes, the surrogate range and
-// what lies on either side of it, supplementary characters, and (where wchar_t holds code
-// points) lone surrogates and numbers beyond Unicode.
+// what lies on either side of it, supplementary characters, lone surrogates, and (where wchar_t
+// holds code points) numbers beyond Unicode and two spellings of one UTF-16 sequence.
 std::vector<std::wstring> OrderSamples() {
     std::vector<std::wstring> samples = {
-        L"",           L" ",          L"A",          L"AB",          L"a",
-        L"ab",         L"abc",        L"b",          L"\u00E9",      L"\uD7FF",
-        L"\uE000",     L"\uFFFF",     L"\uFFFFa",    L"a\uE000",     L"a\U00010000",
-        L"\U00010000", L"\U0001F600", L"\U0010FFFF", L"\U00010000a", L"\U00010400",
+        L"",
+        L" ",
+        L"A",
+        L"AB",
+        L"a",
+        L"ab",
+        L"abc",
+        L"b",
+        L"\u00E9",
+        L"\uD7FF",
+        L"\uE000",
+        L"\uFFFF",
+        L"\uFFFFa",
+        L"a\uE000",
+        L"a\U00010000",
+        L"\U00010000",
+        L"\U0001F600",
+        L"\U0010FFFF",
+        L"\U00010000a",
+        L"\U00010400",
+        FromCodePoints({0xD800}),
+        FromCodePoints({0xD800, 0xDBFF}),
+        FromCodePoints({0xD800, 0x61}),
+        FromCodePoints({0xDC00}),
+        FromCodePoints({0xDFFF}),
+        FromCodePoints({0x61, 0xD800}),
+        FromCodePoints({0xDBFF, 0x10000}),
     };
     if (kWide32) {
         const std::vector<std::wstring> wide = {
-            Raw({0xD800}),       Raw({0xD800, 0xDC00}), Raw({0xD800, 0xDBFF}),
-            Raw({0xD800, 0x61}), Raw({0xDBFF, 0xDFFF}), Raw({0xDC00}),
-            Raw({0xDFFF}),       Raw({0x110000}),       Raw({0x7FFFFFFF}),
-            Raw({0xFFFFFFFF}),   Raw({0x61, 0xD800}),   Raw({0xD83D, 0xDE00, 0x61}),
+            Raw({0xD800, 0xDC00}), Raw({0xDBFF, 0xDFFF}), Raw({0x110000}),
+            Raw({0x7FFFFFFF}),     Raw({0xFFFFFFFF}),     Raw({0xD83D, 0xDE00, 0x61}),
         };
         samples.insert(samples.end(), wide.begin(), wide.end());
     }
@@ -163,14 +200,22 @@ TEST(KRStvValueDataTest, OrderTable) {
         {L"\U00010000", L"\U0001F600"},   // pairs among themselves by code point
         {L"a\U0001F600", L"a\uE000"},     // also after a common prefix
         {L"\U0001F600", L"\U0001F600a"},  // prefix of a pair
+        // The same logical texts, with the same results, on every platform.
+        {FromCodePoints({0xD800}), FromCodePoints({0x10000})},        // a lone surrogate: prefix
+        {FromCodePoints({0xD800, 0x61}), FromCodePoints({0x10000})},  // D800 0061 < D800 DC00
+        {FromCodePoints({0x10000}), FromCodePoints({0x10001})},       // D800 DC00 < D800 DC01
+        {FromCodePoints({0xDFFF}), FromCodePoints({0xE000})},         // lone ones as themselves
+        {FromCodePoints({0xDBFF}), FromCodePoints({0xDC00})},         // high before low
+        {FromCodePoints({0x10FFFF}), FromCodePoints({0xDC00})},       // DBFF DFFF < DC00
+        {FromCodePoints({0x10000}), FromCodePoints({0xFFFF})},        // U+FFFF after every pair
+        {FromCodePoints({0xFFFF}), FromCodePoints({0xFFFF, 0x61})},   // U+FFFF as a prefix
+        {FromCodePoints({0x61, 0xD800}), FromCodePoints({0x61, 0xE000})},
+        {FromCodePoints({0xDBFF, 0x10000}), FromCodePoints({0xDBFF, 0xE000})},
     };
     if (kWide32) {
         const std::vector<Row> wide = {
-            {Raw({0xD800}), L"\U00010000"},           // a lone surrogate: prefix of the pair
-            {Raw({0xD800, 0x61}), L"\U00010000"},     // D800 0061 < D800 DC00
             {L"\U00010000", Raw({0xD800, 0xDC01})},   // D800 DC00 < D800 DC01
             {Raw({0xD800, 0xDC00}), L"\U00010000"},   // same UTF-16: raw code points decide
-            {Raw({0xDFFF}), L"\uE000"},               // lone surrogates as themselves
             {L"\uFFFF", Raw({0x110000})},             // beyond Unicode: after every unit
             {Raw({0x110000}), Raw({0xFFFFFFFF})},     // ... by their (unsigned) number
             {Raw({0xD83D, 0xDE00}), L"\U0001F600a"},  // two spellings, then a longer text

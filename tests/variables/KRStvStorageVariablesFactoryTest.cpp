@@ -18,7 +18,11 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -421,8 +425,13 @@ TEST_F(KRStvStorageVariablesFactoryTest, ModuleContributesItsTypesWhileLoaded) {
     SetText(TestModule::kNameTextId, L"from the module");
     SetText(TestModule::kDescriptionTextId, L"module description");
 
+#if defined(_WIN32)
+    const HMODULE module = LoadLibraryW(KRSTV_TEST_MODULE_PATH);
+    ASSERT_NE(module, nullptr) << "LoadLibraryW failed with error " << GetLastError();
+#else
     void* const module = dlopen(KRSTV_TEST_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
+#endif
     EXPECT_EQ(Factory::GetAllIdentifiers(),
               (std::vector{Type(TestModule::kPlainType), Type(TestModule::kDerivedType)}));
     {
@@ -439,7 +448,11 @@ TEST_F(KRStvStorageVariablesFactoryTest, ModuleContributesItsTypesWhileLoaded) {
         EXPECT_EQ(derived->GetDescription(), L"");
         EXPECT_FALSE(derived->IsVisible());
     }
+#if defined(_WIN32)
+    ASSERT_TRUE(FreeLibrary(module)) << "FreeLibrary failed with error " << GetLastError();
+#else
     ASSERT_EQ(dlclose(module), 0) << dlerror();
+#endif
 
     EXPECT_TRUE(Factory::GetAllIdentifiers().empty());
     EXPECT_EQ(CreateOne(TestModule::kPlainType), nullptr);

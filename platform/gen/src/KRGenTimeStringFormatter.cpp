@@ -174,6 +174,33 @@ struct CivilTime {
     std::uint64_t uFraction;  // 100 ns ticks within the second
 };
 
+// The local zone's offset from UTC in seconds (east positive) at a point in time; false when
+// the C library cannot place it.
+bool LocalOffset(std::int64_t utcSeconds, std::int64_t& offset) {
+    const auto utc = static_cast<std::time_t>(utcSeconds);
+    std::tm local{};
+#if defined(_WIN32)
+    // The C runtime places the years 1970 to 3000 only; outside them the zone's standard offset
+    // holds (no daylight saving time).
+    if (_localtime64_s(&local, &utc) != 0) {
+        _tzset();
+        offset = -static_cast<std::int64_t>(_timezone);  // seconds west of UTC
+        return true;
+    }
+    using namespace std::chrono;
+    const sys_days day{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    offset = day.time_since_epoch().count() * kSecondsPerDay + local.tm_hour * 3600 +
+             local.tm_min * 60 + local.tm_sec - utcSeconds;
+    return true;
+#else
+    if (localtime_r(&utc, &local) == nullptr) {
+        return false;
+    }
+    offset = local.tm_gmtoff;
+    return true;
+#endif
+}
+
 // The calendar fields of a point in time in UTC or in the local zone; false when the point
 // (after the local offset) lies outside the years 0001-9999 or the C library cannot place it.
 bool ToCivilTime(std::int64_t ticks, bool localTime, CivilTime& civil) {
@@ -187,12 +214,11 @@ bool ToCivilTime(std::int64_t ticks, bool localTime, CivilTime& civil) {
         return false;
     }
     if (localTime) {
-        const auto utc = static_cast<std::time_t>(seconds);
-        std::tm local{};
-        if (localtime_r(&utc, &local) == nullptr) {
+        std::int64_t offset = 0;
+        if (!LocalOffset(seconds, offset)) {
             return false;
         }
-        seconds += local.tm_gmtoff;
+        seconds += offset;
     }
     if (seconds < kMinSeconds || seconds > kMaxSeconds) {
         return false;

@@ -1,0 +1,84 @@
+# The Windows build (mingw-w64, see mingw-w64-x86_64.cmake): dependencies from the host's
+# Debian packages, one output directory for the programs and their DLLs, the compiler's
+# runtime DLLs beside them, and the Wine prefix the tests run in.
+
+# Boost is header-only here: the host's headers through a folder that holds nothing but a link
+# to them, so that the cross compiler sees no other host header.
+find_path(KRSTV_BOOST_INCLUDE_DIR boost/version.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+    NO_DEFAULT_PATH REQUIRED)
+set(KRSTV_BOOST_LINK_DIR "${PROJECT_BINARY_DIR}/boost-include")
+if(NOT EXISTS "${KRSTV_BOOST_LINK_DIR}/boost/version.hpp")
+    file(MAKE_DIRECTORY "${KRSTV_BOOST_LINK_DIR}")
+    file(CREATE_LINK "${KRSTV_BOOST_INCLUDE_DIR}/boost" "${KRSTV_BOOST_LINK_DIR}/boost" SYMBOLIC)
+endif()
+file(STRINGS "${KRSTV_BOOST_INCLUDE_DIR}/boost/version.hpp" boost_version
+    REGEX "^#define BOOST_VERSION [0-9]+")
+string(REGEX REPLACE ".* ([0-9]+)$" "\\1" boost_version "${boost_version}")
+if(boost_version LESS 108100)
+    message(FATAL_ERROR "Boost 1.81 or later is needed, ${KRSTV_BOOST_INCLUDE_DIR} has ${boost_version}")
+endif()
+add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(Boost::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KRSTV_BOOST_LINK_DIR}")
+
+# Programs, the libraries' DLLs and the test module in one directory, which is where Windows
+# looks for the DLLs a program needs.
+set(KRSTV_WINDOWS_BIN_DIR "${PROJECT_BINARY_DIR}/bin")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${KRSTV_WINDOWS_BIN_DIR}")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${KRSTV_WINDOWS_BIN_DIR}")
+# KRGen.dll, KRTxts.dll, KRStv.dll; the import libraries keep mingw's names (libKRStv.dll.a).
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+set(CMAKE_SHARED_MODULE_PREFIX "")
+
+# The compiler's runtime as DLLs beside the programs: one C++ runtime (heap, exception
+# handling, thread library) for the programs and all DLLs, whose interfaces pass std::wstring,
+# std::vector and exceptions across DLL boundaries.
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+        OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+        find_file(path NAMES ${dll} PATHS /usr/${KRSTV_MINGW_TRIPLET}/lib NO_CACHE
+            NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+    endif()
+    if(NOT path)
+        message(FATAL_ERROR "The mingw-w64 runtime ${dll} is missing")
+    endif()
+    file(COPY "${path}" DESTINATION "${KRSTV_WINDOWS_BIN_DIR}")
+    unset(path)
+endforeach()
+
+# GoogleTest from Debian's source package, built with the cross compiler; only the library and
+# its main (no gmock, nothing installed).
+if(KRSTV_BUILD_TESTS)
+    set(KRSTV_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${KRSTV_GOOGLETEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/googletest"
+        EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+# The Wine prefix of the tests, made once by the build (its first start takes seconds and must
+# not race with the tests that ctest starts side by side).
+if(CMAKE_CROSSCOMPILING_EMULATOR AND KRSTV_WINEPREFIX)
+    set(stamp "${KRSTV_WINEPREFIX}/krstv-prefix-ready")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
+        COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+        COMMENT "Creating the Wine prefix ${KRSTV_WINEPREFIX}"
+        VERBATIM)
+    add_custom_target(krstv_wineprefix ALL DEPENDS "${stamp}")
+endif()
+
+# The exported template instances (the value map, the list of variable infos): GCC does not
+# export the inline members of an explicit instance, which the ELF build exports, so a module
+# definition file lists them, made from the objects just before the DLL is linked.
+# krstv_export_instances(target 'Class<Args>'...): the instances as c++filt writes them.
+function(krstv_export_instances target)
+    set(def "${CMAKE_CURRENT_BINARY_DIR}/${target}Instances.def")
+    add_custom_command(TARGET ${target} PRE_LINK
+        COMMAND "${PROJECT_SOURCE_DIR}/scripts/instances-def" "${CMAKE_NM}"
+            "${KRSTV_MINGW_TRIPLET}-c++filt" "${def}" ${ARGN} -- $<TARGET_OBJECTS:${target}>
+        VERBATIM COMMAND_EXPAND_LISTS)
+    target_link_options(${target} PRIVATE "${def}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+        "${PROJECT_SOURCE_DIR}/scripts/instances-def")
+endfunction()
