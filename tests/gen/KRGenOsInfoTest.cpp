@@ -53,7 +53,7 @@ using Environment = std::vector<std::pair<const char*, const char*> >;
 }
 
 TEST_F(KRGenOsInfoEnvironment, FollowsTheEnvironmentsTimeLocale) {
-    const std::vector<std::pair<Environment, std::string>> cases = {
+    const std::vector<std::pair<Environment, std::string> > cases = {
         {{}, "lcid=0x0409"},
         {{{"LC_ALL", "C"}}, "lcid=0x0409"},
         {{{"LC_ALL", "POSIX"}}, "lcid=0x0409"},
