@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -54,8 +56,25 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#if defined(_WIN32)
+// Under Wine the build's paths are not Windows paths: the program is beside this test, and the
+// test runs in its build directory.
+fs::path Demo() {
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(std::wstring(self, n)).parent_path() / "krstv_demo.exe";
+}
+
+fs::path WorkDir() {
+    const fs::path dir = fs::current_path() / "bad_input";
+#else
+fs::path Demo() {
+    return fs::path(KRSTV_DEMO);
+}
+
 fs::path WorkDir() {
     const fs::path dir = fs::path(KRSTV_DEMO_WORK_DIR) / "bad_input";
+#endif
     fs::create_directories(dir);
     return dir;
 }
@@ -64,8 +83,12 @@ DemoRun RunDemo(const fs::path& input) {
     const fs::path dir = WorkDir();
     const fs::path out = dir / "out.txt";
     const fs::path err = dir / "err.txt";
-    const std::string command = "\"" KRSTV_DEMO "\" \"" + input.string() + "\" >\"" + out.string() +
-                                "\" 2>\"" + err.string() + "\"";
+    std::string command = "\"" + Demo().string() + "\" \"" + input.string() + "\" >\"" +
+                          out.string() + "\" 2>\"" + err.string() + "\"";
+#if defined(_WIN32)
+    // cmd takes the outer quotes off a command line that begins with one.
+    command = "\"" + command + "\"";
+#endif
     const int status = std::system(command.c_str());
     DemoRun run;
 #if defined(_WIN32)
