@@ -1,4 +1,4 @@
-# The two commands of the README; each installs missing packages first.
+# The commands of the README; each installs missing packages first.
 .PHONY: deps demo test bench fuzz fuzz-smoke exhaustive package
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).

@@ -14,7 +14,8 @@ public:
     // environment is read once, on the first call that needs it: later changes of these
     // variables are not seen (call SetDefaultLocale instead), and a program that changes them
     // does so before the first call, as getenv races with setenv on another thread. The
-    // program's own setlocale plays no part, nor does ICU's default locale.
+    // program's own setlocale plays no part, nor does ICU's default locale. On Windows it is the
+    // user's default locale (GetUserDefaultLCID), the invariant locale counting as en-US.
     static unsigned long GetDefaultLocale();
 
     // Overrides the default locale for the whole process; 0 removes the override.
