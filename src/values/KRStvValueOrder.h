@@ -98,6 +98,51 @@ inline bool AllDigits(const wchar_t* p, std::size_t n) noexcept {
     return bad == 0;
 }
 
+// Bit i set where p[i] is not a digit, for n <= 32. A block of characters at a time where
+// SSE2 is there, the last block overlapping the one before it, so that nothing past p[n - 1]
+// is read and no character is looked at one by one.
+#if defined(__SSE2__)
+inline std::uint32_t NonDigitBlock(const wchar_t* p) noexcept {
+    // Unsigned comparisons as signed ones of the numbers with the top bit flipped.
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i below = _mm_set1_epi32(static_cast<int>((U'0' - 1) ^ 0x80000000u));
+        const __m128i above = _mm_set1_epi32(static_cast<int>((U'9' + 1) ^ 0x80000000u));
+        const __m128i y = _mm_xor_si128(x, bias);
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi32(y, below), _mm_cmplt_epi32(y, above));
+        return ~static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(digit))) & 0xFu;
+    } else {
+        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i below = _mm_set1_epi16(static_cast<short>((u'0' - 1) ^ 0x8000));
+        const __m128i above = _mm_set1_epi16(static_cast<short>((u'9' + 1) ^ 0x8000));
+        const __m128i y = _mm_xor_si128(x, bias);
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(y, below), _mm_cmplt_epi16(y, above));
+        // One byte per character, then one bit per byte.
+        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(digit, digit))) &
+               0xFFu;
+    }
+}
+#endif
+
+inline std::uint32_t NonDigitMask(const wchar_t* p, std::size_t n) noexcept {
+    std::uint32_t mask = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kPerBlock = 16 / sizeof(wchar_t);
+    if (n >= kPerBlock) {
+        std::size_t i = 0;
+        for (; i + kPerBlock < n; i += kPerBlock) {
+            mask |= NonDigitBlock(p + i) << i;
+        }
+        return mask | NonDigitBlock(p + n - kPerBlock) << (n - kPerBlock);
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+        mask |= (DigitOf(p[i]) > 9 ? 1u : 0u) << i;
+    }
+    return mask;
+}
+
 // Three-way comparison of two digit runs of equal length: -1, 0 or 1.
 inline int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
     const std::size_t i = MismatchIndex(a, b, n);
@@ -153,7 +198,7 @@ inline bool ShapeInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
     const bool negative = n != 0 && s[0] == L'-';
     const wchar_t* p = s + (negative ? 1 : 0);
     const std::size_t count = n - (negative ? 1 : 0);
-    if (count == 0 || count > 10 || !AllDigits(p, count) ||
+    if (count == 0 || count > 10 || NonDigitMask(p, count) != 0 ||
         (p[0] == L'0' && (count > 1 || negative))) {
         return false;
     }
@@ -243,73 +288,80 @@ inline bool ShapeDouble(const wchar_t* s, std::size_t n, DoubleShape* out) noexc
     if (n > 32) {
         return false;  // the longest canonical text has 24 characters
     }
-    const wchar_t* p = s;
-    const wchar_t* const end = s + n;
-    out->negative = *p == L'-';
-    p += out->negative ? 1 : 0;
-    if (end - p == 3 && (p[0] == L'i' || p[0] == L'n')) {
-        if (p[0] == L'i' && p[1] == L'n' && p[2] == L'f') {
-            out->kind = DoubleShape::eInfinite;
-            return true;
-        }
-        if (p[0] == L'n' && p[1] == L'a' && p[2] == L'n' && !out->negative) {
-            out->kind = DoubleShape::eNaN;
-            return true;
-        }
+    out->negative = s[0] == L'-';
+    const std::size_t start = out->negative ? 1 : 0;
+    if (start == n) {
         return false;
     }
-    const wchar_t* const intBegin = p;
-    while (p != end && IsDigitAt(p)) {
-        ++p;
-    }
-    const int intLength = static_cast<int>(p - intBegin);
-    if (intLength == 0 || (intLength > 1 && intBegin[0] == L'0')) {
-        return false;
-    }
-    const wchar_t* fracBegin = p;
-    bool hasDot = false;
-    if (p != end && *p == L'.') {
-        hasDot = true;
-        fracBegin = ++p;
-        while (p != end && IsDigitAt(p)) {
-            ++p;
-        }
-        if (p == fracBegin) {
+    const std::uint32_t nonDigits = NonDigitMask(s, n);
+    // The non-digits after the sign: none, '.', 'e' and its sign, or '.', 'e' and its sign.
+    std::uint32_t rest = nonDigits & ~static_cast<std::uint32_t>(start);
+    std::size_t mantissaEnd = n;
+    std::size_t dotAt = n;
+    if (rest != 0) {
+        std::size_t at = static_cast<std::size_t>(std::countr_zero(rest));
+        if (at == start) {
+            if (n - start == 3 && s[start] == L'i' && s[start + 1] == L'n' &&
+                s[start + 2] == L'f') {
+                out->kind = DoubleShape::eInfinite;
+                return true;
+            }
+            if (n == 3 && s[0] == L'n' && s[1] == L'a' && s[2] == L'n') {
+                out->kind = DoubleShape::eNaN;
+                return true;
+            }
             return false;
         }
-    }
-    const wchar_t* const mantissaEnd = p;
-    int exponent = 0;
-    if (p != end) {
-        if (*p != L'e' || end - p < 3 || end - p > 5 || (p[1] != L'+' && p[1] != L'-')) {
-            return false;
+        if (s[at] == L'.') {
+            dotAt = at;
+            rest &= rest - 1;
+            mantissaEnd = rest == 0 ? n : static_cast<std::size_t>(std::countr_zero(rest));
+            if (mantissaEnd == dotAt + 1) {
+                return false;  // no digit after the point
+            }
+            at = mantissaEnd;
+        } else {
+            mantissaEnd = at;
         }
-        for (const wchar_t* q = p + 2; q != end; ++q) {
-            if (!IsDigitAt(q)) {
+        if (rest != 0) {
+            // 'e', a sign, then 1 to 3 digits and nothing else.
+            if (s[at] != L'e' || n - at < 3 || n - at > 5 ||
+                (s[at + 1] != L'+' && s[at + 1] != L'-') || (rest & ~(3u << at)) != 0) {
                 return false;
             }
-            exponent = exponent * 10 + static_cast<int>(DigitOf(*q));
         }
-        exponent = p[1] == L'-' ? -exponent : exponent;
     }
-    if (intBegin[0] != L'0') {
-        out->first = intBegin;
-        out->length = static_cast<int>(mantissaEnd - intBegin);
-        out->dot = hasDot ? intLength : -1;
+    int exponent = 0;
+    if (mantissaEnd != n) {
+        for (std::size_t q = mantissaEnd + 2; q < n; ++q) {
+            exponent = exponent * 10 + static_cast<int>(DigitOf(s[q]));
+        }
+        exponent = s[mantissaEnd + 1] == L'-' ? -exponent : exponent;
+    }
+    const std::size_t intEnd = dotAt < mantissaEnd ? dotAt : mantissaEnd;
+    const int intLength = static_cast<int>(intEnd - start);
+    if (s[start] != L'0') {
+        out->first = s + start;
+        out->length = static_cast<int>(mantissaEnd - start);
+        out->dot = dotAt < mantissaEnd ? intLength : -1;
         out->exponent = intLength - 1 + exponent;
     } else {
-        const wchar_t* q = fracBegin;
-        while (q != mantissaEnd && *q == L'0') {
+        if (intLength > 1) {
+            return false;  // a leading zero
+        }
+        // The first non-zero digit of the fraction.
+        std::size_t q = dotAt + 1;
+        while (q < mantissaEnd && s[q] == L'0') {
             ++q;
         }
-        if (q == mantissaEnd) {
+        if (q >= mantissaEnd) {
             out->kind = DoubleShape::eZero;
             return true;
         }
-        out->first = q;
+        out->first = s + q;
         out->length = static_cast<int>(mantissaEnd - q);
         out->dot = -1;
-        out->exponent = -static_cast<int>(q - fracBegin) - 1 + exponent;
+        out->exponent = -static_cast<int>(q - dotAt) + exponent;
     }
     out->kind = DoubleShape::eFinite;
     if (out->exponent < kLowestExponent || out->exponent > kHighestExponent) {
@@ -524,20 +576,16 @@ inline bool ShapeTime(const std::wstring& text, TimeShape* out) noexcept {
         *out = TimeShape{negative ? -1 : 1, digits, count};
         return true;
     }
-    if (n < 20 || n == 21 || n > 28 || s[n - 1] != L'Z' || s[4] != L'-' || s[7] != L'-' ||
-        s[10] != L'T' || s[13] != L':' || s[16] != L':') {
+    if (n < 20 || n == 21 || n > 28 || s[n - 1] != L'Z') {
         return false;
     }
-    if (!AllDigits(s, 4) || !AllDigits(s + 5, 2) || !AllDigits(s + 8, 2) || !AllDigits(s + 11, 2) ||
-        !AllDigits(s + 14, 2) || !AllDigits(s + 17, 2)) {
+    // Digits everywhere but at the separators (and the point before a fraction).
+    constexpr std::uint32_t kSeparators = 1u << 4 | 1u << 7 | 1u << 10 | 1u << 13 | 1u << 16;
+    const std::size_t fraction = n > 20 ? n - 21 : 0;
+    if (NonDigitMask(s, n - 1) != (fraction != 0 ? kSeparators | 1u << 19 : kSeparators) ||
+        s[4] != L'-' || s[7] != L'-' || s[10] != L'T' || s[13] != L':' || s[16] != L':' ||
+        (fraction != 0 && s[19] != L'.')) {
         return false;
-    }
-    std::size_t fraction = 0;
-    if (n > 20) {
-        fraction = n - 21;
-        if (s[19] != L'.' || !AllDigits(s + 20, fraction)) {
-            return false;
-        }
     }
     const int year = TwoDigits(s) * 100 + TwoDigits(s + 2);
     const int month = TwoDigits(s + 5);
@@ -593,46 +641,55 @@ struct DurationShape {
 
 inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
     const wchar_t* p = text.data();
-    const wchar_t* const end = p + text.size();
-    if (p == end) {
+    std::size_t n = text.size();
+    if (n == 0) {
         *out = DurationShape{false, nullptr, 0, L"00:00:00", nullptr, 0};
         return true;
     }
     out->negative = *p == L'-';
     p += out->negative ? 1 : 0;
-    const wchar_t* const dayBegin = p;
-    while (p != end && IsDigitAt(p)) {
-        ++p;
-    }
-    out->days = dayBegin;
-    out->dayCount = 0;
-    if (p != end && *p == L'.') {
-        out->dayCount = static_cast<std::size_t>(p - dayBegin);
-        if (out->dayCount == 0 || out->dayCount > 8 || dayBegin[0] == L'0' ||
-            (out->dayCount == 8 && CompareSameLength(dayBegin, L"10675199", 8) > 0)) {
-            return false;
-        }
-        ++p;
-    } else {
-        p = dayBegin;
-    }
-    if (end - p < 8 || !AllDigits(p, 2) || p[2] != L':' || !AllDigits(p + 3, 2) || p[5] != L':' ||
-        !AllDigits(p + 6, 2) || TwoDigits(p) > 23 || TwoDigits(p + 3) > 59 ||
-        TwoDigits(p + 6) > 59) {
+    n -= out->negative ? 1 : 0;
+    if (n < 8 || n > 25) {
         return false;
     }
-    out->clock = p;
-    p += 8;
-    out->fraction = p;
-    out->fractionCount = 0;
-    if (p != end) {
-        const std::size_t count = static_cast<std::size_t>(end - p) - 1;
-        if (*p != L'.' || count == 0 || count > 7 || !AllDigits(p + 1, count)) {
+    const std::uint32_t nonDigits = NonDigitMask(p, n);
+    if (nonDigits == 0) {
+        return false;
+    }
+    // Days and their point, or the first ':' after two hour digits.
+    const auto first = static_cast<std::size_t>(std::countr_zero(nonDigits));
+    std::size_t clock = 0;
+    std::uint32_t expected = 0;
+    out->days = p;
+    out->dayCount = 0;
+    if (p[first] == L'.') {
+        if (first == 0 || first > 8 || p[0] == L'0' ||
+            (first == 8 && CompareSameLength(p, L"10675199", 8) > 0)) {
             return false;
         }
-        out->fraction = p + 1;
-        out->fractionCount = count;
+        out->dayCount = first;
+        clock = first + 1;
+        expected = 1u << first;
     }
+    if (n < clock + 8) {
+        return false;
+    }
+    expected |= 1u << (clock + 2) | 1u << (clock + 5);
+    const std::size_t fractionCount = n > clock + 8 ? n - clock - 9 : 0;
+    if (n > clock + 8) {
+        expected |= 1u << (clock + 8);
+        if (fractionCount == 0 || fractionCount > 7 || p[clock + 8] != L'.') {
+            return false;
+        }
+    }
+    if (nonDigits != expected || p[clock + 2] != L':' || p[clock + 5] != L':' ||
+        TwoDigits(p + clock) > 23 || TwoDigits(p + clock + 3) > 59 ||
+        TwoDigits(p + clock + 6) > 59) {
+        return false;
+    }
+    out->clock = p + clock;
+    out->fraction = p + clock + 9;
+    out->fractionCount = fractionCount;
     if (out->dayCount == 8 && CompareSameLength(out->days, L"10675199", 8) == 0) {
         // The last day of 64 bits of ticks: up to 02:48:05.4775807, or .4775808 before zero.
         int c = CompareSameLength(out->clock, L"02:48:05", 8);

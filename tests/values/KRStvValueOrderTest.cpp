@@ -73,36 +73,93 @@ struct Tally {
     std::uint64_t mismatches = 0;
 };
 
-void Compare(EValueType type, const std::wstring& a, const std::wstring& b, bool canonical,
+// A text with what the reading path reads it as: the reading of a pair is the comparison of
+// the readings of its two texts, so that millions of pairs need only a pool of readings.
+struct ReadText {
+    std::wstring text;
+    bool canonical = true;
+    double d = 0.0;      // type 2
+    std::int64_t i = 0;  // the other types: the number or the ticks
+};
+
+ReadText Read(EValueType type, const Text& t) {
+    using Stv::detail::ReadForOrder;
+    ReadText r{t.text, t.canonical};
+    switch (type) {
+        case Stv::eVtDouble:
+            r.d = ReadForOrder<double>(t.text, 0.0, KRStvValueTypeTraits<2>::ms_tDefault);
+            break;
+        case Stv::eVtTime:
+            r.i = ReadForOrder(t.text, KRGenTime(KRGenTime::eInitNull),
+                               KRStvValueTypeTraits<4>::ms_tDefault)
+                      .GetTicks();
+            break;
+        case Stv::eVtDuration:
+            r.i = ReadForOrder(t.text, KRGenTimeDiff(), KRStvValueTypeTraits<5>::ms_tDefault)
+                      .GetTimeDiff();
+            break;
+        case Stv::eVtIntOrNone:
+            r.i = ReadForOrder<int>(t.text, 0, KRStvValueTypeTraits<7>::ms_tDefault);
+            break;
+        default:
+            r.i = ReadForOrder<int>(t.text, 0, KRStvValueTypeTraits<1>::ms_tDefault);
+            break;
+    }
+    return r;
+}
+
+bool ReadLess(EValueType type, const ReadText& a, const ReadText& b) {
+    return type == Stv::eVtDouble ? a.d < b.d : a.i < b.i;
+}
+
+void Compare(EValueType type, const ReadText& a, const ReadText& b, bool checkReading,
              Tally* tally) {
-    const EOrderResult fast = LessCanonical(type, a, b);
+    const bool canonical = a.canonical && b.canonical;
+    const EOrderResult fast = LessCanonical(type, a.text, b.text);
     tally->canonicalPairs += canonical ? 1 : 0;
+    const bool read = ReadLess(type, a, b);
+    if (checkReading) {
+        // The pool's readings are those of the reading path itself.
+        ASSERT_EQ(LessRead(type, a.text, b.text), read) << Show(a.text) << " < " << Show(b.text);
+    }
     if (fast == EOrderResult::eUnknown) {
         tally->canonicalUndecided += canonical ? 1 : 0;
         return;
     }
     ++tally->decided;
-    const bool read = LessRead(type, a, b);
     if ((fast == EOrderResult::eLess) != read && ++tally->mismatches <= 10) {
-        ADD_FAILURE() << "type " << type << ": " << Show(a) << " < " << Show(b) << " reads as "
-                      << read << ", the canonical order says " << !read;
+        ADD_FAILURE() << "type " << type << ": " << Show(a.text) << " < " << Show(b.text)
+                      << " reads as " << read << ", the canonical order says " << !read;
     }
 }
 
-// Both directions of `pairs` random pairs and every pair of `extremes`.
+// Both directions of kPairs pairs from pools of pairs from `makePair`, half of them made pairs
+// and half two texts drawn independently; and every pair of `extremes`.
 Tally RunPairs(EValueType type, const std::function<Pair(Rng&)>& makePair,
                const std::vector<Text>& extremes) {
+    constexpr std::size_t kPool = 1 << 13;
     Tally tally;
     Rng rng(0x0DE5'0000 + static_cast<std::uint64_t>(type));
-    for (std::uint32_t i = 0; i < kPairs; ++i) {
-        const Pair p = makePair(rng);
-        const bool canonical = p.a.canonical && p.b.canonical;
-        Compare(type, p.a.text, p.b.text, canonical, &tally);
-        Compare(type, p.b.text, p.a.text, canonical, &tally);
+    // A new pool for every quarter, so that the pairs come from 4 * kPool texts.
+    for (int round = 0; round < 4; ++round) {
+        std::vector<ReadText> pool;
+        while (pool.size() < kPool) {
+            const Pair p = makePair(rng);
+            pool.push_back(Read(type, p.a));
+            pool.push_back(Read(type, p.b));
+        }
+        for (std::uint32_t n = 0; n < kPairs / 4; ++n) {
+            const std::uint64_t r = rng();
+            const std::size_t i = r % kPool;
+            const std::size_t j = (r >> 20) % 2 == 0 ? i ^ 1 : (r >> 32) % kPool;
+            const bool check = n % 64 == 0;
+            Compare(type, pool[i], pool[j], check, &tally);
+            Compare(type, pool[j], pool[i], check, &tally);
+        }
     }
     for (const Text& x : extremes) {
         for (const Text& y : extremes) {
-            Compare(type, x.text, y.text, x.canonical && y.canonical, &tally);
+            Compare(type, Read(type, x), Read(type, y), true, &tally);
         }
     }
     return tally;
@@ -421,13 +478,18 @@ TEST(DoubleOrderTest, AgreesWithReading) {
 // Independent random canonical doubles are as good as always decided from their characters.
 TEST(DoubleOrderTest, DecidesIndependentCanonicalPairs) {
     Rng rng(0x0DE5'0002);
+    std::vector<std::wstring> pool;
+    for (int i = 0; i < 1 << 13; ++i) {
+        pool.push_back(Gen::convert2str(AnyDouble(rng)));
+    }
     std::uint32_t undecided = 0;
-    for (std::uint32_t i = 0; i < kPairs / 4; ++i) {
-        const std::wstring a = Gen::convert2str(AnyDouble(rng));
-        const std::wstring b = Gen::convert2str(AnyDouble(rng));
+    for (std::uint32_t i = 0; i < kPairs; ++i) {
+        const std::uint64_t r = rng();
+        const std::wstring& a = pool[r % pool.size()];
+        const std::wstring& b = pool[(r >> 32) % pool.size()];
         undecided += LessCanonical(Stv::eVtDouble, a, b) == EOrderResult::eUnknown ? 1 : 0;
     }
-    EXPECT_LE(undecided, kPairs / 4 / 10'000);
+    EXPECT_LE(undecided, kPairs / 10'000);
 }
 
 // ---------------------------------------------------------------------------------------------
