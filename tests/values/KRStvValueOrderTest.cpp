@@ -49,6 +49,11 @@ std::uint64_t Below(Rng& rng, std::uint64_t n) {
     return rng() % n;
 }
 
+// `base` moved by up to 20 either way, wrapping at the ends of 64 bits.
+std::int64_t Around(Rng& rng, std::int64_t base) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(base) + Below(rng, 41) - 20u);
+}
+
 template <class T>
 const T& PickFrom(Rng& rng, const std::vector<T>& items) {
     return items[Below(rng, items.size())];
@@ -503,11 +508,10 @@ std::int64_t AnyTicks(Rng& rng) {
         case 0:
             return static_cast<std::int64_t>(rng());  // mostly the "@" form
         case 1:  // around the ends of the calendar and of 64 bits
-            return PickFrom(rng, std::vector<std::int64_t>{kFirstCalendarTick, kLastCalendarTick,
-                                                           std::numeric_limits<std::int64_t>::min(),
-                                                           std::numeric_limits<std::int64_t>::max(),
-                                                           0}) +
-                   static_cast<std::int64_t>(Below(rng, 41)) - 20;
+            return Around(rng, PickFrom(rng, std::vector<std::int64_t>{
+                                                 kFirstCalendarTick, kLastCalendarTick,
+                                                 std::numeric_limits<std::int64_t>::min(),
+                                                 std::numeric_limits<std::int64_t>::max(), 0}));
         default:
             return kFirstCalendarTick +
                    static_cast<std::int64_t>(Below(
@@ -652,10 +656,10 @@ std::int64_t AnyDurationTicks(Rng& rng) {
         case 0:
             return static_cast<std::int64_t>(rng());  // up to ten million days
         case 1:
-            return PickFrom(rng, std::vector<std::int64_t>{std::numeric_limits<std::int64_t>::min(),
-                                                           std::numeric_limits<std::int64_t>::max(),
-                                                           0, 864'000'000'000, -864'000'000'000}) +
-                   static_cast<std::int64_t>(Below(rng, 41)) - 20;
+            return Around(rng, PickFrom(rng, std::vector<std::int64_t>{
+                                                 std::numeric_limits<std::int64_t>::min(),
+                                                 std::numeric_limits<std::int64_t>::max(), 0,
+                                                 864'000'000'000, -864'000'000'000}));
         default:  // within a few days either way
             return static_cast<std::int64_t>(Below(rng, 6'000'000'000'000u)) - 3'000'000'000'000;
     }
@@ -706,7 +710,7 @@ Pair DurationPair(Rng& rng) {
                                           10'000'000u);
             break;
         default:
-            y = -x;
+            y = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(x));
             break;
     }
     if (Below(rng, 4) == 0) {
