@@ -103,21 +103,18 @@ inline bool AllDigits(const wchar_t* p, std::size_t n) noexcept {
 // is read and no character is looked at one by one.
 #if defined(__SSE2__)
 inline std::uint32_t NonDigitBlock(const wchar_t* p) noexcept {
-    // Unsigned comparisons as signed ones of the numbers with the top bit flipped.
+    // A digit is below ten after subtracting '0', unsigned; SSE2 compares signed numbers, so
+    // both sides have their top bit flipped.
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if constexpr (sizeof(wchar_t) == 4) {
-        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
-        const __m128i below = _mm_set1_epi32(static_cast<int>((U'0' - 1) ^ 0x80000000u));
-        const __m128i above = _mm_set1_epi32(static_cast<int>((U'9' + 1) ^ 0x80000000u));
-        const __m128i y = _mm_xor_si128(x, bias);
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi32(y, below), _mm_cmplt_epi32(y, above));
+        const __m128i offset = _mm_set1_epi32(static_cast<int>(0x80000000u - U'0'));
+        const __m128i limit = _mm_set1_epi32(static_cast<int>(0x80000000u + 10));
+        const __m128i digit = _mm_cmplt_epi32(_mm_add_epi32(x, offset), limit);
         return ~static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(digit))) & 0xFu;
     } else {
-        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-        const __m128i below = _mm_set1_epi16(static_cast<short>((u'0' - 1) ^ 0x8000));
-        const __m128i above = _mm_set1_epi16(static_cast<short>((u'9' + 1) ^ 0x8000));
-        const __m128i y = _mm_xor_si128(x, bias);
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(y, below), _mm_cmplt_epi16(y, above));
+        const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000 - u'0'));
+        const __m128i limit = _mm_set1_epi16(static_cast<short>(0x8000 + 10));
+        const __m128i digit = _mm_cmplt_epi16(_mm_add_epi16(x, offset), limit);
         // One byte per character, then one bit per byte.
         return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(digit, digit))) &
                0xFFu;

@@ -173,6 +173,18 @@ Tally RunPairs(EValueType type, const std::function<Pair(Rng&)>& makePair,
 // ---------------------------------------------------------------------------------------------
 // Spellings that are not canonical but read as a value
 
+// A character that is a digit or a separator in its low bits only, or another script's digit.
+wchar_t WideLookalike(Rng& rng) {
+    static const std::vector<wchar_t> chars = {
+        static_cast<wchar_t>(0x0130),  // '0' + 0x100
+        static_cast<wchar_t>(0x012E),  // '.' + 0x100
+        static_cast<wchar_t>(0x0660),  // ARABIC-INDIC DIGIT ZERO
+        static_cast<wchar_t>(0xFF10),  // FULLWIDTH DIGIT ZERO
+        static_cast<wchar_t>(sizeof(wchar_t) == 4 ? 0x10039 : 0xD839),
+        static_cast<wchar_t>(sizeof(wchar_t) == 4 ? -0x7FFFFFD0 : 0x8030)};
+    return PickFrom(rng, chars);
+}
+
 // Another spelling of a number text: a sign, leading or trailing zeros, another exponent
 // form, a point without digits; or a character changed, dropped or added.
 std::wstring Respell(Rng& rng, std::wstring t, bool isDouble) {
@@ -185,8 +197,10 @@ std::wstring Respell(Rng& rng, std::wstring t, bool isDouble) {
             return L" " + t;
         case 3:
             return t + L" ";
-        case 4: {  // one character replaced by a digit
-            t[Below(rng, t.size())] = static_cast<wchar_t>(L'0' + Below(rng, 10));
+        case 4: {  // one character replaced by a digit or by a character that only looks like one
+            t[Below(rng, t.size())] = Below(rng, 2) == 0
+                                          ? static_cast<wchar_t>(L'0' + Below(rng, 10))
+                                          : WideLookalike(rng);
             return t;
         }
         case 5:
@@ -210,12 +224,12 @@ std::wstring Respell(Rng& rng, std::wstring t, bool isDouble) {
         }
         case 10:
             return t == L"inf" ? L"INF" : (t == L"nan" ? L"-nan" : L"infinity");
-        default: {  // the last digit moved a little: a text that may read as the same double
+        default: {  // the last digit moved: a text that may read as the same double
             auto last = t.find_last_of(L"0123456789", t.find(L'e'));
             if (last == std::wstring::npos) {
                 return t;
             }
-            const int d = static_cast<int>(t[last] - L'0') + static_cast<int>(Below(rng, 3)) - 1;
+            const int d = static_cast<int>(t[last] - L'0') + static_cast<int>(Below(rng, 19)) - 9;
             t[last] = static_cast<wchar_t>(L'0' + (d < 0 ? 0 : (d > 9 ? 9 : d)));
             return t;
         }
@@ -254,6 +268,7 @@ Pair IntPair(Rng& rng) {
     }
     Pair p{{IntText(x)}, {IntText(y)}};
     if (Below(rng, 8) == 0) {
+        p.a = Below(rng, 2) == 0 ? p.b : p.a;  // half of them against their own value
         p.b = {Respell(rng, p.b.text, false), false};
     }
     if (Below(rng, 16) == 0) {
@@ -365,9 +380,11 @@ Pair DoublePair(Rng& rng) {
     Pair p{{Gen::convert2str(x)}, {Gen::convert2str(y)}};
     switch (Below(rng, 8)) {
         case 0:
+            p.a = Below(rng, 2) == 0 ? p.b : p.a;  // half of them against their own value
             p.b = {Respell(rng, p.b.text, true), false};
             break;
         case 1:
+            p.a = Below(rng, 2) == 0 ? p.b : p.a;  // half of them against their own value
             p.b = {LongText(rng, y), false};
             break;
         case 2:
@@ -560,7 +577,8 @@ std::wstring RespellTime(Rng& rng, std::wstring t) {
         case 6:
             return t.size() == 20 ? zone + L".12345678Z" : t.insert(20, L"1");
         case 7:
-            return t.replace(Below(rng, t.size()), 1, L"x");
+            return t.replace(Below(rng, t.size()), 1, 1,
+                             Below(rng, 2) == 0 ? L'x' : WideLookalike(rng));
         default:
             return t.substr(1);
     }
@@ -588,6 +606,7 @@ Pair TimePair(Rng& rng) {
     }
     Pair p{{TimeText(x)}, {TimeText(y)}};
     if (Below(rng, 8) == 0) {
+        p.a = Below(rng, 2) == 0 ? p.b : p.a;  // half of them against their own value
         p.b = {RespellTime(rng, p.b.text), false};
     }
     if (Below(rng, 16) == 0) {
@@ -691,7 +710,8 @@ std::wstring RespellDuration(Rng& rng, std::wstring t) {
         case 5:
             return t + (t.find(L'.', t.find(L':')) == std::wstring::npos ? L".12345678" : L"1");
         case 6:
-            return t.replace(Below(rng, t.size()), 1, L"x");
+            return t.replace(Below(rng, t.size()), 1, 1,
+                             Below(rng, 2) == 0 ? L'x' : WideLookalike(rng));
         default:
             return t.erase(t.find(L':') - 2, 1);  // one hour digit
     }
@@ -718,6 +738,7 @@ Pair DurationPair(Rng& rng) {
     }
     Pair p{{DurationText(x)}, {DurationText(y)}};
     if (Below(rng, 8) == 0) {
+        p.a = Below(rng, 2) == 0 ? p.b : p.a;  // half of them against their own value
         p.b = {RespellDuration(rng, p.b.text), false};
     }
     if (Below(rng, 16) == 0) {
