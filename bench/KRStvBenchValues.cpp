@@ -226,8 +226,10 @@ const std::vector<double>& SortDoubles() {
 void AddSortDoubles() {
     AddRow({"sort_double", "std::sort of 10^6 double values", "std::sort of the same 10^6 double",
             "", 4, 0, "≤ 4× limit",
-            "about 2·10^7 comparisons, each of which recognises two texts in memory far apart "
-            "where the limit compares two doubles in registers"});
+            "about 2·10^7 comparisons, each of which fetches two texts from the heap (a "
+            "std::wstring keeps 3 wchar_t inline) where the limit compares two doubles in an "
+            "array: sorting the same canonical texts with std::wstring::compare alone costs "
+            "{texts}"});
     AddCase(
         "sort_double", ECase::eOurs, "", 1,
         [](benchmark::State& state) {
@@ -241,6 +243,27 @@ void AddSortDoubles() {
             }();
             for (auto _ : state) {
                 std::vector<KRStvValue> v = values;
+                const auto t0 = std::chrono::steady_clock::now();
+                std::sort(v.begin(), v.end());
+                state.SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                benchmark::DoNotOptimize(v.data());
+            }
+        },
+        true);
+    AddCase(
+        "sort_double", ECase::ePart, "texts", 1,
+        [](benchmark::State& state) {
+            static const std::vector<std::wstring> texts = [] {
+                std::vector<std::wstring> t;
+                t.reserve(kSorted);
+                for (const double d : SortDoubles()) {
+                    t.push_back(Gen::convert2str(d));
+                }
+                return t;
+            }();
+            for (auto _ : state) {
+                std::vector<std::wstring> v = texts;
                 const auto t0 = std::chrono::steady_clock::now();
                 std::sort(v.begin(), v.end());
                 state.SetIterationTime(
