@@ -584,15 +584,21 @@ inline bool ShapeTime(const std::wstring& text, TimeShape* out) noexcept {
         (fraction != 0 && s[19] != L'.')) {
         return false;
     }
-    const int year = TwoDigits(s) * 100 + TwoDigits(s + 2);
-    const int month = TwoDigits(s + 5);
-    const int day = TwoDigits(s + 8);
-    if (year == 0 || month < 1 || month > 12 || day < 1 || TwoDigits(s + 11) > 23 ||
-        TwoDigits(s + 14) > 59 || TwoDigits(s + 17) > 59) {
+    // The fields in range, by their characters: month 01-12, day from 01, hour 00-23, minute
+    // and second 00-59; the year from 0001, and the day within its month where it is above 28.
+    if ((s[5] == L'0' ? s[6] == L'0' : s[5] != L'1' || s[6] > L'2') ||
+        (s[8] == L'0' && s[9] == L'0') || s[8] > L'3' || s[11] > L'2' ||
+        (s[11] == L'2' && s[12] > L'3') || s[14] > L'5' || s[17] > L'5') {
         return false;
     }
-    if (day > 28) {
+    if (s[0] == L'0' && s[1] == L'0' && s[2] == L'0' && s[3] == L'0') {
+        return false;
+    }
+    if (s[8] == L'3' || (s[8] == L'2' && s[9] == L'9')) {
         static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int year = TwoDigits(s) * 100 + TwoDigits(s + 2);
+        const int month = TwoDigits(s + 5);
+        const int day = TwoDigits(s + 8);
         const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
         if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) {
             return false;
@@ -679,9 +685,8 @@ inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept
             return false;
         }
     }
-    if (nonDigits != expected || p[clock + 2] != L':' || p[clock + 5] != L':' ||
-        TwoDigits(p + clock) > 23 || TwoDigits(p + clock + 3) > 59 ||
-        TwoDigits(p + clock + 6) > 59) {
+    if (nonDigits != expected || p[clock + 2] != L':' || p[clock + 5] != L':' || p[clock] > L'2' ||
+        (p[clock] == L'2' && p[clock + 1] > L'3') || p[clock + 3] > L'5' || p[clock + 6] > L'5') {
         return false;
     }
     out->clock = p + clock;
