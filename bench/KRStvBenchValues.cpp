@@ -3,13 +3,17 @@
 #include "KRStvBench.h"
 #include "KRStvBenchRaw.h"
 #include "KRStvValue.h"
+#include "KRStvValueOrder.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +128,165 @@ std::vector<KRStvValue> MakeValues(Stv::EValueType type, const std::vector<std::
     return values;
 }
 
+// The canonical texts of values made from `texts`.
+std::vector<std::wstring> TextsOf(const std::vector<KRStvValue>& values) {
+    std::vector<std::wstring> t;
+    for (const KRStvValue& v : values) {
+        t.push_back(v.GetAsString());
+    }
+    return t;
+}
+
+// operator< of two values of `type` (pairs i, perm[i] over the canonical values made from
+// `texts`), beside the text comparison of the same two texts and the reading of both.
+void AddLessRow(const std::string& id, const std::string& name, Stv::EValueType type,
+                const std::vector<std::wstring>& texts) {
+    struct Inputs {
+        std::vector<std::int32_t> perm;
+        std::vector<KRStvValue> values;
+        std::vector<std::wstring> canonical;
+    };
+    // Kept for the life of the process: the cases run after registration.
+    const auto* in = new Inputs{Shuffled(kCorpus, 7), MakeValues(type, texts), {}};
+    const_cast<Inputs*>(in)->canonical = TextsOf(in->values);
+    AddRow({id, "operator< of two " + name + " values", "std::wstring::compare of the two texts",
+            "read both texts with the general library's reader and compare", 2, 3,
+            "≤ 2× limit; ≥ 3× faster",
+            "ours must look at every character of both texts, to know that both are canonical, "
+            "where the text comparison stops at the first difference: the order of the two "
+            "texts alone, inlined, costs {shape}; the exported call (two values of different "
+            "types) {call}"});
+    AddCase(id, ECase::eOurs, "", 1, [in](benchmark::State& state) {
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::size_t k = i++ & kMask;
+            bool r = in->values[k] < in->values[static_cast<std::size_t>(in->perm[k])];
+            benchmark::DoNotOptimize(r);
+        }
+    });
+    AddCase(id, ECase::eLimit, "", 1, [in](benchmark::State& state) {
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::size_t k = i++ & kMask;
+            bool r =
+                in->canonical[k].compare(in->canonical[static_cast<std::size_t>(in->perm[k])]) < 0;
+            benchmark::DoNotOptimize(r);
+        }
+    });
+    AddCase(id, ECase::eAlternative, "", 1, [in, type](benchmark::State& state) {
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::size_t k = i++ & kMask;
+            bool r = Stv::detail::LessRead(type, in->canonical[k],
+                                           in->canonical[static_cast<std::size_t>(in->perm[k])]);
+            benchmark::DoNotOptimize(r);
+        }
+    });
+    // The order of the two canonical texts inlined, without the exported entry and the
+    // dispatch on the type.
+    AddCase(id, ECase::ePart, "shape", 1, [in, type](benchmark::State& state) {
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::size_t k = i++ & kMask;
+            auto r = Stv::detail::LessCanonical(
+                type, in->canonical[k], in->canonical[static_cast<std::size_t>(in->perm[k])]);
+            benchmark::DoNotOptimize(r);
+        }
+    });
+    AddCase(id, ECase::ePart, "call", 1, [in, type](benchmark::State& state) {
+        const KRStvValue other(type == Stv::eVtInt ? Stv::eVtDouble : Stv::eVtInt, L"1");
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::size_t k = i++ & kMask;
+            bool r = k % 2 == 0 ? in->values[k] < other : other < in->values[k];
+            benchmark::DoNotOptimize(r);
+        }
+    });
+}
+
+constexpr std::size_t kSorted = 1'000'000;
+
+// 10^6 measured values: magnitudes from 1e-3 to 1e6, a third of them negative, at full
+// precision (as computed values are).
+const std::vector<double>& SortDoubles() {
+    static const std::vector<double> values = [] {
+        std::mt19937_64 rng(0x5eed0006);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<double> v;
+        v.reserve(kSorted);
+        for (std::size_t i = 0; i < kSorted; ++i) {
+            const double m = std::pow(10.0, unit(rng) * 9 - 3);
+            v.push_back(unit(rng) < 1.0 / 3 ? -m : m);
+        }
+        return v;
+    }();
+    return values;
+}
+
+void AddSortDoubles() {
+    AddRow({"sort_double", "std::sort of 10^6 double values", "std::sort of the same 10^6 double",
+            "", 4, 0, "≤ 4× limit",
+            "about 2·10^7 comparisons, each of which fetches two texts from the heap (a "
+            "std::wstring keeps 3 wchar_t inline) where the limit compares two doubles in an "
+            "array: sorting the same canonical texts with std::wstring::compare alone costs "
+            "{texts}"});
+    AddCase(
+        "sort_double", ECase::eOurs, "", 1,
+        [](benchmark::State& state) {
+            static const std::vector<KRStvValue> values = [] {
+                std::vector<KRStvValue> v;
+                v.reserve(kSorted);
+                for (const double d : SortDoubles()) {
+                    v.emplace_back(Stv::eVtDouble, Gen::convert2str(d));
+                }
+                return v;
+            }();
+            for (auto _ : state) {
+                std::vector<KRStvValue> v = values;
+                const auto t0 = std::chrono::steady_clock::now();
+                std::sort(v.begin(), v.end());
+                state.SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                benchmark::DoNotOptimize(v.data());
+            }
+        },
+        true);
+    AddCase(
+        "sort_double", ECase::ePart, "texts", 1,
+        [](benchmark::State& state) {
+            static const std::vector<std::wstring> texts = [] {
+                std::vector<std::wstring> t;
+                t.reserve(kSorted);
+                for (const double d : SortDoubles()) {
+                    t.push_back(Gen::convert2str(d));
+                }
+                return t;
+            }();
+            for (auto _ : state) {
+                std::vector<std::wstring> v = texts;
+                const auto t0 = std::chrono::steady_clock::now();
+                std::sort(v.begin(), v.end());
+                state.SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                benchmark::DoNotOptimize(v.data());
+            }
+        },
+        true);
+    AddCase(
+        "sort_double", ECase::eLimit, "", 1,
+        [](benchmark::State& state) {
+            for (auto _ : state) {
+                std::vector<double> v = SortDoubles();
+                const auto t0 = std::chrono::steady_clock::now();
+                std::sort(v.begin(), v.end());
+                state.SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                benchmark::DoNotOptimize(v.data());
+            }
+        },
+        true);
+}
+
 }  // namespace
 
 void RegisterValues() {
@@ -156,39 +319,13 @@ void RegisterValues() {
                  DateDuration);
 
     // The typed ordering: pairs (i, perm[i]) over canonical values.
-    static const std::vector<std::int32_t> perm = Shuffled(kCorpus, 7);
-    static const std::vector<KRStvValue> doubles = MakeValues(Stv::eVtDouble, DoubleTexts());
-    static const std::vector<std::wstring> doubleTexts = [] {
-        std::vector<std::wstring> t;
-        for (const KRStvValue& v : doubles) {
-            t.push_back(v.GetAsString());
-        }
-        return t;
-    }();
-    AddRow({"less_double", "operator< of two double values",
-            "parse both with from_chars and compare", "", 1.3, 0, "≤ 1.3× limit",
-            "both texts are parsed through the general library's exported reader"});
-    AddCase("less_double", ECase::eOurs, "", 1, [](benchmark::State& state) {
-        std::size_t i = 0;
-        for (auto _ : state) {
-            const std::size_t k = i++ & kMask;
-            bool r = doubles[k] < doubles[static_cast<std::size_t>(perm[k])];
-            benchmark::DoNotOptimize(r);
-        }
-    });
-    AddCase("less_double", ECase::eLimit, "", 1, [](benchmark::State& state) {
-        std::size_t i = 0;
-        for (auto _ : state) {
-            const std::size_t k = i++ & kMask;
-            double a = 0.0;
-            double b = 0.0;
-            raw::ParseDouble(doubleTexts[k], &a);
-            raw::ParseDouble(doubleTexts[static_cast<std::size_t>(perm[k])], &b);
-            bool r = a < b;
-            benchmark::DoNotOptimize(r);
-        }
-    });
+    AddLessRow("less_int", "int", Stv::eVtInt, IntTexts());
+    AddLessRow("less_double", "double", Stv::eVtDouble, DoubleTexts());
+    AddLessRow("less_time", "time", Stv::eVtTime, TimeTexts());
+    AddLessRow("less_duration", "duration", Stv::eVtDuration, DurationTexts());
+    AddSortDoubles();
 
+    static const std::vector<std::int32_t> perm = Shuffled(kCorpus, 7);
     static const std::vector<KRStvValue> names = MakeValues(Stv::eVtString, NameTexts());
     AddRow({"less_text", "operator< of two text values", "std::wstring::compare", "", 1.3, 0,
             "≤ 1.3× limit",

@@ -12,6 +12,8 @@
 //   with ==; texts of types 3 and 6 that are not less either way are equal.
 //   A double value that reads as NaN is unordered against every value by design; it is kept
 //   out of the check of the transitivity of incomparability (and only there).
+// - The order of canonical texts, wherever it decides, gives what reading both texts gives:
+//   for every pair of the fuzz texts and of their canonical forms, as every ordered type.
 #include "KRGenConvert.h"
 #include "KRStvProperties.h"
 #include "KRStvStorageVariable.h"
@@ -25,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "../src/values/KRStvValueOrder.h"
 #include "KRFuzzSupport.h"
 
 // The library's private members, for checking the raw ordering.
@@ -219,14 +222,38 @@ void CheckOrder(const std::vector<KRStvValue>& values) {
     }
 }
 
+void CheckCanonicalOrder(const std::vector<std::wstring>& texts) {
+    for (const EValueType type :
+         {Stv::eVtInt, Stv::eVtDouble, Stv::eVtTime, Stv::eVtDuration, Stv::eVtIntOrNone}) {
+        std::vector<std::wstring> all = texts;
+        for (const std::wstring& t : texts) {
+            all.push_back(KRStvValueDataUtil::ConvertToType(type, KRStvValueData(t)).m_str);
+        }
+        for (const std::wstring& a : all) {
+            for (const std::wstring& b : all) {
+                const Stv::detail::EOrderResult fast = Stv::detail::LessCanonical(type, a, b);
+                if (fast == Stv::detail::EOrderResult::eUnknown) {
+                    continue;
+                }
+                KRFUZZ_CHECK_MSG(
+                    (fast == Stv::detail::EOrderResult::eLess) == Stv::detail::LessRead(type, a, b),
+                    "type " + std::to_string(type) + ": \"" + Escape(a) + "\" < \"" + Escape(b) +
+                        "\"");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     KRFuzz::Input input(data, size);
     std::vector<KRStvValue> values;
+    std::vector<std::wstring> texts;
     for (std::size_t i = 0; i < kMaxTexts && !input.AtEnd(); ++i) {
         const EValueType type = PickType(input.Byte());
         const std::wstring text = input.Text(0x0A);
+        texts.push_back(text);
         CheckFixedPoint(text);
         CheckCheckText(type, text);
         values.push_back(Make(type, text));
@@ -237,5 +264,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     CheckOrder(values);
+    CheckCanonicalOrder(texts);
     return 0;
 }

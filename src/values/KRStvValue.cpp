@@ -1,61 +1,27 @@
 // Typed values: making them from text and ordering them.
 #include "KRStvValue.h"
 
-#include "KRGenConvert.h"
-#include "KRGenTime.h"
 #include "KRStvValueDetail.h"
+#include "KRStvValueOrder.h"
 
 #include <string>
 #include <utility>
 
 namespace {
 
-// What a payload reads as for the ordering: the empty-payload default, or what the parse
-// gave or left in a variable set to `preset` (success is not looked at).
-template <class T>
-T ReadForOrder(const KRStvValueData& data, const T& preset, const T& emptyDefault) {
-    if (data.m_str.empty()) {
-        return emptyDefault;
+// The typed ordering of two payloads of one type that is not a text type: from the characters
+// of canonical texts where both are, else by reading both.
+[[gnu::noinline]] bool LessTyped(Stv::EValueType type, const std::wstring& a,
+                                 const std::wstring& b) {
+    switch (Stv::detail::LessCanonical(type, a, b)) {
+        case Stv::detail::EOrderResult::eLess:
+            return true;
+        case Stv::detail::EOrderResult::eNotLess:
+            return false;
+        case Stv::detail::EOrderResult::eUnknown:
+            break;
     }
-    T v = preset;
-    Gen::convert<T>(data.m_str, &v);
-    return v;
-}
-
-// The typed ordering of two payloads of one type that is read by parsing (or of no type).
-[[gnu::noinline]] bool LessParsed(Stv::EValueType type, const KRStvValueData& a,
-                                  const KRStvValueData& b) {
-    switch (type) {
-        case Stv::eVtBool: {
-            const bool x = ReadForOrder<bool>(a, false, KRStvValueTypeTraits<0>::ms_tDefault);
-            const bool y = ReadForOrder<bool>(b, false, KRStvValueTypeTraits<0>::ms_tDefault);
-            return !x && y;
-        }
-        case Stv::eVtInt:
-            return ReadForOrder<int>(a, 0, KRStvValueTypeTraits<1>::ms_tDefault) <
-                   ReadForOrder<int>(b, 0, KRStvValueTypeTraits<1>::ms_tDefault);
-        case Stv::eVtDouble:
-            // IEEE less-than: false when either side is NaN.
-            return ReadForOrder<double>(a, 0.0, KRStvValueTypeTraits<2>::ms_tDefault) <
-                   ReadForOrder<double>(b, 0.0, KRStvValueTypeTraits<2>::ms_tDefault);
-        case Stv::eVtTime: {
-            const KRGenTime preset(KRGenTime::eInitNull);
-            const KRGenTime x = ReadForOrder(a, preset, KRStvValueTypeTraits<4>::ms_tDefault);
-            const KRGenTime y = ReadForOrder(b, preset, KRStvValueTypeTraits<4>::ms_tDefault);
-            return x.Less(y);
-        }
-        case Stv::eVtDuration: {
-            const KRGenTimeDiff preset;
-            const KRGenTimeDiff x = ReadForOrder(a, preset, KRStvValueTypeTraits<5>::ms_tDefault);
-            const KRGenTimeDiff y = ReadForOrder(b, preset, KRStvValueTypeTraits<5>::ms_tDefault);
-            return x.GetTimeDiff() < y.GetTimeDiff();
-        }
-        case Stv::eVtIntOrNone:
-            return ReadForOrder<int>(a, 0, KRStvValueTypeTraits<7>::ms_tDefault) <
-                   ReadForOrder<int>(b, 0, KRStvValueTypeTraits<7>::ms_tDefault);
-        default:
-            return false;  // -1 and out-of-range numbers: values of such a type are unordered
-    }
+    return Stv::detail::LessRead(type, a, b);
 }
 
 }  // namespace
@@ -104,5 +70,5 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
     if (a.m_eVt == Stv::eVtString || a.m_eVt == Stv::eVtStringFree) {
         return Stv::detail::CompareText(a.m_data.m_str, b.m_data.m_str) < 0;
     }
-    return LessParsed(a.m_eVt, a.m_data, b.m_data);
+    return LessTyped(a.m_eVt, a.m_data.m_str, b.m_data.m_str);
 }

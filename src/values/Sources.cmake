@@ -2,7 +2,8 @@
 set(KRSTV_SOURCES_VALUES
     src/values/KRStvValue.cpp
     src/values/KRStvValueData.cpp
-    src/values/KRStvValueDetail.h)
+    src/values/KRStvValueDetail.h
+    src/values/KRStvValueOrder.h)
 set(KRSTV_HEADERS_VALUES
     include/KRStvValue.h
 )

@@ -1,0 +1,762 @@
+// The typed ordering of two payloads of one number or time type: the reading path, which
+// parses both texts, and an order of canonical texts that decides from their characters alone
+// and gives exactly the reading path's result. Header-only and not exported, so that tests can
+// set the two side by side.
+#ifndef KRSTV_VALUE_ORDER_H_
+#define KRSTV_VALUE_ORDER_H_
+
+#include "KRGenConvert.h"
+#include "KRGenTime.h"
+#include "KRStvValue.h"
+#include "KRStvValueDetail.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace Stv::detail {
+
+// ---------------------------------------------------------------------------------------------
+// The reading path
+
+// What a payload reads as for the ordering: the empty-payload default, or what the parse
+// gave or left in a variable set to `preset` (success is not looked at).
+template <class T>
+T ReadForOrder(const std::wstring& text, const T& preset, const T& emptyDefault) {
+    if (text.empty()) {
+        return emptyDefault;
+    }
+    T v = preset;
+    Gen::convert<T>(text, &v);
+    return v;
+}
+
+// The typed ordering of two payloads of one type by reading both (false for a type without
+// an order of its own, and for the text types, which are not read).
+inline bool LessRead(EValueType type, const std::wstring& a, const std::wstring& b) {
+    switch (type) {
+        case eVtBool: {
+            const bool x = ReadForOrder<bool>(a, false, KRStvValueTypeTraits<0>::ms_tDefault);
+            const bool y = ReadForOrder<bool>(b, false, KRStvValueTypeTraits<0>::ms_tDefault);
+            return !x && y;
+        }
+        case eVtInt:
+            return ReadForOrder<int>(a, 0, KRStvValueTypeTraits<1>::ms_tDefault) <
+                   ReadForOrder<int>(b, 0, KRStvValueTypeTraits<1>::ms_tDefault);
+        case eVtDouble:
+            // IEEE less-than: false when either side is NaN.
+            return ReadForOrder<double>(a, 0.0, KRStvValueTypeTraits<2>::ms_tDefault) <
+                   ReadForOrder<double>(b, 0.0, KRStvValueTypeTraits<2>::ms_tDefault);
+        case eVtTime: {
+            const KRGenTime preset(KRGenTime::eInitNull);
+            const KRGenTime x = ReadForOrder(a, preset, KRStvValueTypeTraits<4>::ms_tDefault);
+            const KRGenTime y = ReadForOrder(b, preset, KRStvValueTypeTraits<4>::ms_tDefault);
+            return x.Less(y);
+        }
+        case eVtDuration: {
+            const KRGenTimeDiff preset;
+            const KRGenTimeDiff x = ReadForOrder(a, preset, KRStvValueTypeTraits<5>::ms_tDefault);
+            const KRGenTimeDiff y = ReadForOrder(b, preset, KRStvValueTypeTraits<5>::ms_tDefault);
+            return x.GetTimeDiff() < y.GetTimeDiff();
+        }
+        case eVtIntOrNone:
+            return ReadForOrder<int>(a, 0, KRStvValueTypeTraits<7>::ms_tDefault) <
+                   ReadForOrder<int>(b, 0, KRStvValueTypeTraits<7>::ms_tDefault);
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The order of canonical texts
+//
+// Each text is first recognised: its shape is checked strictly, every character included, and
+// anything the recogniser does not know (another spelling, a value the reader would refuse)
+// makes the answer eUnknown, on which the caller reads both texts instead.
+
+enum class EOrderResult : signed char { eLess, eNotLess, eUnknown };
+
+namespace order {
+
+// A character's distance from '0' as an unsigned number: a digit exactly when below ten, for
+// 16- and 32-bit wchar_t alike.
+inline std::uint32_t DigitOf(wchar_t c) noexcept {
+    return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c)) - U'0';
+}
+
+inline bool IsDigitAt(const wchar_t* p) noexcept {
+    return DigitOf(*p) <= 9;
+}
+
+// Whether p[0, n) are all digits.
+inline bool AllDigits(const wchar_t* p, std::size_t n) noexcept {
+    std::uint32_t bad = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        bad |= DigitOf(p[i]) > 9 ? 1u : 0u;
+    }
+    return bad == 0;
+}
+
+// Bit i set where p[i] is not a digit, for n <= 32. A block of characters at a time where
+// SSE2 is there, the last block overlapping the one before it, so that nothing past p[n - 1]
+// is read and no character is looked at one by one.
+#if defined(__SSE2__)
+inline std::uint32_t NonDigitBlock(const wchar_t* p) noexcept {
+    // A digit is below ten after subtracting '0', unsigned; SSE2 compares signed numbers, so
+    // both sides have their top bit flipped.
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i offset = _mm_set1_epi32(static_cast<int>(0x80000000u - U'0'));
+        const __m128i limit = _mm_set1_epi32(static_cast<int>(0x80000000u + 10));
+        const __m128i digit = _mm_cmplt_epi32(_mm_add_epi32(x, offset), limit);
+        return ~static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(digit))) & 0xFu;
+    } else {
+        const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000 - u'0'));
+        const __m128i limit = _mm_set1_epi16(static_cast<short>(0x8000 + 10));
+        const __m128i digit = _mm_cmplt_epi16(_mm_add_epi16(x, offset), limit);
+        // One byte per character, then one bit per byte.
+        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(digit, digit))) &
+               0xFFu;
+    }
+}
+#endif
+
+inline std::uint32_t NonDigitMask(const wchar_t* p, std::size_t n) noexcept {
+    std::uint32_t mask = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kPerBlock = 16 / sizeof(wchar_t);
+    if (n >= kPerBlock) {
+        std::size_t i = 0;
+        for (; i + kPerBlock < n; i += kPerBlock) {
+            mask |= NonDigitBlock(p + i) << i;
+        }
+        return mask | NonDigitBlock(p + n - kPerBlock) << (n - kPerBlock);
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) {
+        mask |= (DigitOf(p[i]) > 9 ? 1u : 0u) << i;
+    }
+    return mask;
+}
+
+// Three-way comparison of two digit runs of equal length: -1, 0 or 1.
+inline int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
+    const std::size_t i = MismatchIndex(a, b, n);
+    if (i == n) {
+        return 0;
+    }
+    return DigitOf(a[i]) < DigitOf(b[i]) ? -1 : 1;
+}
+
+// Three-way comparison of two runs of digits without leading zeros as numbers.
+inline int CompareDigitRuns(const wchar_t* a, std::size_t na, const wchar_t* b,
+                            std::size_t nb) noexcept {
+    if (na != nb) {
+        return na < nb ? -1 : 1;
+    }
+    return CompareSameLength(a, b, na);
+}
+
+// Three-way comparison of two fraction digit runs (the digits after a decimal point): digits
+// that one run lacks count as zeros.
+inline int CompareFractions(const wchar_t* a, std::size_t na, const wchar_t* b,
+                            std::size_t nb) noexcept {
+    const std::size_t n = na < nb ? na : nb;
+    const std::size_t i = MismatchIndex(a, b, n);
+    if (i < n) {
+        return DigitOf(a[i]) < DigitOf(b[i]) ? -1 : 1;
+    }
+    const wchar_t* rest = na > nb ? a : b;
+    const std::size_t restEnd = na > nb ? na : nb;
+    for (std::size_t k = n; k < restEnd; ++k) {
+        if (rest[k] != L'0') {
+            return na > nb ? 1 : -1;
+        }
+    }
+    return 0;
+}
+
+inline EOrderResult FromThreeWay(int c) noexcept {
+    return c < 0 ? EOrderResult::eLess : EOrderResult::eNotLess;
+}
+
+// --- int ---------------------------------------------------------------------------------------
+
+// A canonical int text: "0", or an optional '-' and 1 to 10 digits without a leading zero,
+// within 32 bits. `digits` and `count` give the digits, `negative` the sign.
+struct IntShape {
+    const wchar_t* digits = nullptr;
+    std::size_t count = 0;
+    bool negative = false;
+};
+
+inline bool ShapeInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
+    const bool negative = n != 0 && s[0] == L'-';
+    const wchar_t* p = s + (negative ? 1 : 0);
+    const std::size_t count = n - (negative ? 1 : 0);
+    if (count == 0 || count > 10 || NonDigitMask(p, count) != 0 ||
+        (p[0] == L'0' && (count > 1 || negative))) {
+        return false;
+    }
+    if (count == 10 && CompareSameLength(p, negative ? L"2147483648" : L"2147483647", 10) > 0) {
+        return false;  // outside 32 bits: the reader refuses it
+    }
+    *out = IntShape{p, count, negative};
+    return true;
+}
+
+// `emptyText` is what an empty payload orders as ("0" for int, "-1" for int-or-none).
+inline EOrderResult LessInt(const std::wstring& a, const std::wstring& b, const wchar_t* emptyText,
+                            std::size_t emptySize) noexcept {
+    IntShape x;
+    IntShape y;
+    if (!ShapeInt(a.empty() ? emptyText : a.data(), a.empty() ? emptySize : a.size(), &x) ||
+        !ShapeInt(b.empty() ? emptyText : b.data(), b.empty() ? emptySize : b.size(), &y)) {
+        return EOrderResult::eUnknown;
+    }
+    if (x.negative != y.negative) {
+        return x.negative ? EOrderResult::eLess : EOrderResult::eNotLess;
+    }
+    const int c = CompareDigitRuns(x.digits, x.count, y.digits, y.count);
+    return FromThreeWay(x.negative ? -c : c);
+}
+
+// --- double ------------------------------------------------------------------------------------
+
+// A recognised double text. `first` and `length` give its significant digits from the first
+// non-zero one to the end of the mantissa, a decimal point at offset `dot` among them
+// (-1: none); `exponent` is the power of ten of the first digit.
+struct DoubleShape {
+    enum EKind : unsigned char { eZero, eFinite, eInfinite, eNaN };
+    EKind kind = eZero;
+    bool negative = false;
+    int exponent = 0;
+    const wchar_t* first = nullptr;
+    int length = 0;
+    int dot = -1;
+};
+
+// The decimal exponents within which a finite non-zero text is taken: every such text reads
+// as a non-zero double that is neither refused nor rounded to zero. The top one holds only
+// texts up to the largest double, the bottom one only texts above half the smallest
+// subnormal (see ShapeDouble).
+constexpr int kLowestExponent = -324;
+constexpr int kHighestExponent = 308;
+// Significant digits of a shortest double text at most; the 17-digit integers of a text's
+// digits (Mantissa17) are compared against the spacing of doubles.
+constexpr int kMantissaDigits = 17;
+
+// The first 17 significant digits of a shape as an integer (zeros appended); `inexact` tells
+// whether a non-zero digit follows them, so that the text's value lies above the integer.
+inline std::uint64_t Mantissa17(const DoubleShape& s, bool* inexact = nullptr) noexcept {
+    std::uint64_t m = 0;
+    int taken = 0;
+    int i = 0;
+    for (; i < s.length && taken < kMantissaDigits; ++i) {
+        if (i == s.dot) {
+            continue;
+        }
+        m = m * 10 + DigitOf(s.first[i]);
+        ++taken;
+    }
+    for (; taken < kMantissaDigits; ++taken) {
+        m *= 10;
+    }
+    if (inexact != nullptr) {
+        *inexact = false;
+        for (; i < s.length; ++i) {
+            *inexact = *inexact || (s.first[i] != L'0' && s.first[i] != L'.');
+        }
+    }
+    return m;
+}
+
+// The shape of a double text as the canonical writer makes it: an optional '-', then "inf" or
+// "nan" (not after '-'), or digits without a leading zero (a single "0" before a point), an
+// optional point with digits after it, and an optional exponent 'e', a sign and 1 to 3
+// digits. Any number of significant digits (the writer gives the exact digits of a large
+// integral double), up to 32 characters in all.
+inline bool ShapeDouble(const wchar_t* s, std::size_t n, DoubleShape* out) noexcept {
+    if (n == 0) {
+        *out = DoubleShape{};  // an empty payload reads as 0.0
+        return true;
+    }
+    if (n > 32) {
+        return false;  // the longest canonical text has 24 characters
+    }
+    out->negative = s[0] == L'-';
+    const std::size_t start = out->negative ? 1 : 0;
+    if (start == n) {
+        return false;
+    }
+    const std::uint32_t nonDigits = NonDigitMask(s, n);
+    // The non-digits after the sign: none, '.', 'e' and its sign, or '.', 'e' and its sign.
+    std::uint32_t rest = nonDigits & ~static_cast<std::uint32_t>(start);
+    std::size_t mantissaEnd = n;
+    std::size_t dotAt = n;
+    if (rest != 0) {
+        std::size_t at = static_cast<std::size_t>(std::countr_zero(rest));
+        if (at == start) {
+            if (n - start == 3 && s[start] == L'i' && s[start + 1] == L'n' &&
+                s[start + 2] == L'f') {
+                out->kind = DoubleShape::eInfinite;
+                return true;
+            }
+            if (n == 3 && s[0] == L'n' && s[1] == L'a' && s[2] == L'n') {
+                out->kind = DoubleShape::eNaN;
+                return true;
+            }
+            return false;
+        }
+        if (s[at] == L'.') {
+            dotAt = at;
+            rest &= rest - 1;
+            mantissaEnd = rest == 0 ? n : static_cast<std::size_t>(std::countr_zero(rest));
+            if (mantissaEnd == dotAt + 1) {
+                return false;  // no digit after the point
+            }
+            at = mantissaEnd;
+        } else {
+            mantissaEnd = at;
+        }
+        if (rest != 0) {
+            // 'e', a sign, then 1 to 3 digits and nothing else.
+            if (s[at] != L'e' || n - at < 3 || n - at > 5 ||
+                (s[at + 1] != L'+' && s[at + 1] != L'-') || (rest & ~(3u << at)) != 0) {
+                return false;
+            }
+        }
+    }
+    int exponent = 0;
+    if (mantissaEnd != n) {
+        for (std::size_t q = mantissaEnd + 2; q < n; ++q) {
+            exponent = exponent * 10 + static_cast<int>(DigitOf(s[q]));
+        }
+        exponent = s[mantissaEnd + 1] == L'-' ? -exponent : exponent;
+    }
+    const std::size_t intEnd = dotAt < mantissaEnd ? dotAt : mantissaEnd;
+    const int intLength = static_cast<int>(intEnd - start);
+    if (s[start] != L'0') {
+        out->first = s + start;
+        out->length = static_cast<int>(mantissaEnd - start);
+        out->dot = dotAt < mantissaEnd ? intLength : -1;
+        out->exponent = intLength - 1 + exponent;
+    } else {
+        if (intLength > 1) {
+            return false;  // a leading zero
+        }
+        // The first non-zero digit of the fraction.
+        std::size_t q = dotAt + 1;
+        while (q < mantissaEnd && s[q] == L'0') {
+            ++q;
+        }
+        if (q >= mantissaEnd) {
+            out->kind = DoubleShape::eZero;
+            return true;
+        }
+        out->first = s + q;
+        out->length = static_cast<int>(mantissaEnd - q);
+        out->dot = -1;
+        out->exponent = -static_cast<int>(q - dotAt) + exponent;
+    }
+    out->kind = DoubleShape::eFinite;
+    if (out->exponent < kLowestExponent || out->exponent > kHighestExponent) {
+        return false;
+    }
+    // The largest double is 1.7976931348623157e+308; the reader refuses what lies beyond.
+    if (out->exponent == kHighestExponent) {
+        return Mantissa17(*out) <= 17'976'931'348'623'157u;
+    }
+    // Half the smallest subnormal, 2.4703282292062327e-324, and below read as zero.
+    if (out->exponent == kLowestExponent) {
+        return Mantissa17(*out) >= 24'703'282'292'062'328u;
+    }
+    return true;
+}
+
+// The least difference of two 17-digit mantissas, in units of the last digit of the larger
+// value's mantissa (power of ten `exponent`), that no two texts reading as the same double
+// can have: more than the spacing of doubles there, which is at most the value times 2^-52
+// and at least the smallest subnormal 2^-1074 = 4.9406564584124654e-324.
+inline std::uint64_t SafeDistance(std::uint64_t larger, int exponent) noexcept {
+    std::uint64_t d = (larger >> 52) + 1;
+    if (exponent <= -308) {
+        std::uint64_t sub = 49'406'564'584'124'654u;  // 2^-1074 in units of 1e-340
+        for (int e = -324; e < exponent; ++e) {
+            sub /= 10;
+        }
+        d = sub + 1 > d ? sub + 1 : d;
+    }
+    return d;
+}
+
+// -1, 0 or 1 for |a| against |b| from the 17-digit mantissas; 2 when the two are too close to
+// tell whether they read as one double. The exponents differ by at most one.
+inline int CompareMagnitudeExact(const DoubleShape& a, const DoubleShape& b) noexcept {
+    bool inexactA = false;
+    bool inexactB = false;
+    const std::uint64_t ma = Mantissa17(a, &inexactA);
+    const std::uint64_t mb = Mantissa17(b, &inexactB);
+    if (a.exponent == b.exponent) {
+        // Each value lies in [m, m + 1) where digits were cut off, exactly at m elsewhere.
+        const std::uint64_t slack = inexactA || inexactB ? 1 : 0;
+        if (ma == mb) {
+            return slack == 0 ? 0 : 2;
+        }
+        const bool aLess = ma < mb;
+        const std::uint64_t hi = aLess ? mb : ma;
+        const std::uint64_t diff = aLess ? mb - ma : ma - mb;
+        return diff >= SafeDistance(hi, a.exponent) + slack ? (aLess ? -1 : 1) : 2;
+    }
+    const bool aLess = a.exponent < b.exponent;
+    const std::uint64_t hi = aLess ? mb : ma;
+    // The smaller value in units of the larger one's 17th digit lies in [lo, lo + 1), the
+    // larger one at or above hi.
+    const std::uint64_t lo = (aLess ? ma : mb) / 10;
+    const int exponent = aLess ? b.exponent : a.exponent;
+    return hi - lo - 1 >= SafeDistance(hi, exponent) ? (aLess ? -1 : 1) : 2;
+}
+
+// The next significant digit after offset i of a shape's digits (0 beyond the end).
+inline std::uint32_t NextDigit(const DoubleShape& s, int i) noexcept {
+    ++i;
+    if (i == s.dot) {
+        ++i;
+    }
+    return i < s.length ? DigitOf(s.first[i]) : 0;
+}
+
+// -1, 0 or 1 for |a| against |b| of two finite non-zero shapes, 2 when undecided. Where the
+// digits are compared as text, a difference of at least 100 units of the 17th significant
+// digit is required, far more than the spacing of doubles (at most 22.2 such units above
+// 1e-307), so that the two cannot read as one double; closer pairs are left to the mantissas.
+inline int CompareMagnitude(const DoubleShape& a, const DoubleShape& b) noexcept {
+    if (a.exponent != b.exponent) {
+        const bool aLess = a.exponent < b.exponent;
+        const DoubleShape& lo = aLess ? a : b;
+        const DoubleShape& hi = aLess ? b : a;
+        // Apart by a factor of ten and more unless lo is 9… and hi is 1… one exponent higher.
+        // (Below 1e-322 the spacing of subnormals is too coarse for that shortcut.)
+        if (hi.exponent - lo.exponent >= 2 ||
+            (hi.exponent > kLowestExponent + 1 && (lo.first[0] != L'9' || hi.first[0] != L'1'))) {
+            return aLess ? -1 : 1;
+        }
+        return CompareMagnitudeExact(a, b);
+    }
+    if (a.exponent <= -308) {
+        return CompareMagnitudeExact(a, b);  // subnormal spacing: only the mantissas tell
+    }
+    // The digits of both line up when their points (where they have one) do.
+    const bool aligned =
+        a.dot == b.dot || (a.dot < 0 && a.length <= b.dot) || (b.dot < 0 && b.length <= a.dot);
+    if (!aligned) {
+        return CompareMagnitudeExact(a, b);
+    }
+    const int n = a.length < b.length ? a.length : b.length;
+    const int m = static_cast<int>(MismatchIndex(a.first, b.first, static_cast<std::size_t>(n)));
+    const int dot = a.dot >= 0 ? a.dot : b.dot;
+    if (m == n) {
+        if (a.length == b.length) {
+            return 0;
+        }
+        // One is a prefix of the other: the longer is greater by its first non-zero digit.
+        const DoubleShape& longer = a.length > b.length ? a : b;
+        for (int i = m; i < longer.length; ++i) {
+            if (longer.first[i] != L'0' && longer.first[i] != L'.') {
+                const int place = i - (longer.dot >= 0 && longer.dot < i ? 1 : 0);
+                if (place <= kMantissaDigits - 3) {
+                    return a.length > b.length ? 1 : -1;
+                }
+                return CompareMagnitudeExact(a, b);
+            }
+        }
+        return 0;
+    }
+    const std::uint32_t da = DigitOf(a.first[m]);
+    const std::uint32_t db = DigitOf(b.first[m]);
+    const bool aLess = da < db;
+    const int place = m - (dot >= 0 && dot < m ? 1 : 0);  // index among the significant digits
+    const std::uint32_t gap = aLess ? db - da : da - db;
+    // The difference exceeds (gap - 1) * 10^(16 - place) units; with gap 1 it still exceeds
+    // 10^(15 - place) unless the smaller goes on with 9 and the larger with 0.
+    if (place <= kMantissaDigits - 3 && gap >= 2) {
+        return aLess ? -1 : 1;
+    }
+    if (place <= kMantissaDigits - 4) {
+        const DoubleShape& lo = aLess ? a : b;
+        const DoubleShape& hi = aLess ? b : a;
+        if (NextDigit(lo, m) <= 8 || NextDigit(hi, m) >= 1) {
+            return aLess ? -1 : 1;
+        }
+    }
+    return CompareMagnitudeExact(a, b);
+}
+
+// The rank of a shape's class: -inf, negative, zero, positive, +inf.
+inline int DoubleClass(const DoubleShape& s) noexcept {
+    switch (s.kind) {
+        case DoubleShape::eZero:
+            return 0;
+        case DoubleShape::eFinite:
+            return s.negative ? -1 : 1;
+        default:
+            return s.negative ? -2 : 2;
+    }
+}
+
+inline EOrderResult LessDouble(const std::wstring& a, const std::wstring& b) noexcept {
+    DoubleShape x;
+    DoubleShape y;
+    if (!ShapeDouble(a.data(), a.size(), &x) || !ShapeDouble(b.data(), b.size(), &y)) {
+        return EOrderResult::eUnknown;
+    }
+    if (x.kind == DoubleShape::eNaN || y.kind == DoubleShape::eNaN) {
+        return EOrderResult::eNotLess;  // NaN is neither less nor greater than anything
+    }
+    const int cx = DoubleClass(x);
+    const int cy = DoubleClass(y);
+    if (cx != cy) {
+        return cx < cy ? EOrderResult::eLess : EOrderResult::eNotLess;
+    }
+    if (x.kind != DoubleShape::eFinite) {
+        return EOrderResult::eNotLess;  // both zero, or the same infinity
+    }
+    const int c = CompareMagnitude(x, y);
+    if (c == 2) {
+        return EOrderResult::eUnknown;
+    }
+    return FromThreeWay(x.negative ? -c : c);
+}
+
+// --- time --------------------------------------------------------------------------------------
+
+// Tick counts written in the "@" form lie outside the calendar years 1 to 9999: below
+// -621355968000000000 or above 2534023007999999999.
+struct TimeShape {
+    int tickSide = 0;  // -1 or 1 for the "@" form below or above the calendar, 0 for a date
+    const wchar_t* p = nullptr;  // the date's text, or the "@" form's digits
+    std::size_t count = 0;       // fraction digits of a date, digit count of the "@" form
+};
+
+inline int TwoDigits(const wchar_t* p) noexcept {
+    return static_cast<int>(DigitOf(p[0]) * 10 + DigitOf(p[1]));
+}
+
+// "YYYY-MM-DDThh:mm:ss[.f{1,7}]Z" with a real date of the years 1 to 9999, or "@" with the
+// tick count of the canonical writer outside them.
+inline bool ShapeTime(const std::wstring& text, TimeShape* out) noexcept {
+    const wchar_t* s = text.data();
+    const std::size_t n = text.size();
+    if (n == 0) {
+        *out = TimeShape{0, L"1970-01-01T00:00:00Z", 0};  // the default reads as the epoch
+        return true;
+    }
+    if (s[0] == L'@') {
+        const bool negative = n > 1 && s[1] == L'-';
+        const wchar_t* digits = s + (negative ? 2 : 1);
+        const std::size_t count = n - (negative ? 2 : 1);
+        if (count == 0 || count > 19 || !AllDigits(digits, count) || digits[0] == L'0') {
+            return false;
+        }
+        if (negative) {
+            // Below the first calendar tick, within 64 bits.
+            if (count < 18 ||
+                (count == 18 && CompareSameLength(digits, L"621355968000000000", 18) <= 0) ||
+                (count == 19 && CompareSameLength(digits, L"9223372036854775808", 19) > 0)) {
+                return false;
+            }
+        } else if (count < 19 || CompareSameLength(digits, L"2534023008000000000", 19) < 0 ||
+                   CompareSameLength(digits, L"9223372036854775807", 19) > 0) {
+            return false;
+        }
+        *out = TimeShape{negative ? -1 : 1, digits, count};
+        return true;
+    }
+    if (n < 20 || n == 21 || n > 28 || s[n - 1] != L'Z') {
+        return false;
+    }
+    // Digits everywhere but at the separators (and the point before a fraction).
+    constexpr std::uint32_t kSeparators = 1u << 4 | 1u << 7 | 1u << 10 | 1u << 13 | 1u << 16;
+    const std::size_t fraction = n > 20 ? n - 21 : 0;
+    if (NonDigitMask(s, n - 1) != (fraction != 0 ? kSeparators | 1u << 19 : kSeparators) ||
+        s[4] != L'-' || s[7] != L'-' || s[10] != L'T' || s[13] != L':' || s[16] != L':' ||
+        (fraction != 0 && s[19] != L'.')) {
+        return false;
+    }
+    // The fields in range, by their characters: month 01-12, day from 01, hour 00-23, minute
+    // and second 00-59; the year from 0001, and the day within its month where it is above 28.
+    if ((s[5] == L'0' ? s[6] == L'0' : s[5] != L'1' || s[6] > L'2') ||
+        (s[8] == L'0' && s[9] == L'0') || s[8] > L'3' || s[11] > L'2' ||
+        (s[11] == L'2' && s[12] > L'3') || s[14] > L'5' || s[17] > L'5') {
+        return false;
+    }
+    if (s[0] == L'0' && s[1] == L'0' && s[2] == L'0' && s[3] == L'0') {
+        return false;
+    }
+    if (s[8] == L'3' || (s[8] == L'2' && s[9] == L'9')) {
+        static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int year = TwoDigits(s) * 100 + TwoDigits(s + 2);
+        const int month = TwoDigits(s + 5);
+        const int day = TwoDigits(s + 8);
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) {
+            return false;
+        }
+    }
+    *out = TimeShape{0, s, fraction};
+    return true;
+}
+
+inline EOrderResult LessTime(const std::wstring& a, const std::wstring& b) noexcept {
+    TimeShape x;
+    TimeShape y;
+    if (!ShapeTime(a, &x) || !ShapeTime(b, &y)) {
+        return EOrderResult::eUnknown;
+    }
+    if (x.tickSide != y.tickSide) {
+        return x.tickSide < y.tickSide ? EOrderResult::eLess : EOrderResult::eNotLess;
+    }
+    if (x.tickSide != 0) {
+        const int c = CompareDigitRuns(x.p, x.count, y.p, y.count);
+        return FromThreeWay(x.tickSide < 0 ? -c : c);
+    }
+    // Fixed-width fields from the year to the seconds, then the fraction.
+    const std::size_t i = MismatchIndex(x.p, y.p, 19);
+    if (i < 19) {
+        return DigitOf(x.p[i]) < DigitOf(y.p[i]) ? EOrderResult::eLess : EOrderResult::eNotLess;
+    }
+    return FromThreeWay(CompareFractions(x.p + 20, x.count, y.p + 20, y.count));
+}
+
+// --- duration ----------------------------------------------------------------------------------
+
+// "[-][d.]hh:mm:ss[.f{1,7}]": days from 1 without a leading zero, hours up to 23, minutes and
+// seconds up to 59, within 64 bits of ticks; a '-' only before a non-zero duration.
+struct DurationShape {
+    bool negative = false;
+    const wchar_t* days = nullptr;
+    std::size_t dayCount = 0;
+    const wchar_t* clock = nullptr;  // "hh:mm:ss"
+    const wchar_t* fraction = nullptr;
+    std::size_t fractionCount = 0;
+};
+
+inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
+    const wchar_t* p = text.data();
+    std::size_t n = text.size();
+    if (n == 0) {
+        *out = DurationShape{false, nullptr, 0, L"00:00:00", nullptr, 0};
+        return true;
+    }
+    out->negative = *p == L'-';
+    p += out->negative ? 1 : 0;
+    n -= out->negative ? 1 : 0;
+    if (n < 8 || n > 25) {
+        return false;
+    }
+    const std::uint32_t nonDigits = NonDigitMask(p, n);
+    if (nonDigits == 0) {
+        return false;
+    }
+    // Days and their point, or the first ':' after two hour digits.
+    const auto first = static_cast<std::size_t>(std::countr_zero(nonDigits));
+    std::size_t clock = 0;
+    std::uint32_t expected = 0;
+    out->days = p;
+    out->dayCount = 0;
+    if (p[first] == L'.') {
+        if (first == 0 || first > 8 || p[0] == L'0' ||
+            (first == 8 && CompareSameLength(p, L"10675199", 8) > 0)) {
+            return false;
+        }
+        out->dayCount = first;
+        clock = first + 1;
+        expected = 1u << first;
+    }
+    if (n < clock + 8) {
+        return false;
+    }
+    expected |= 1u << (clock + 2) | 1u << (clock + 5);
+    const std::size_t fractionCount = n > clock + 8 ? n - clock - 9 : 0;
+    if (n > clock + 8) {
+        expected |= 1u << (clock + 8);
+        if (fractionCount == 0 || fractionCount > 7 || p[clock + 8] != L'.') {
+            return false;
+        }
+    }
+    if (nonDigits != expected || p[clock + 2] != L':' || p[clock + 5] != L':' || p[clock] > L'2' ||
+        (p[clock] == L'2' && p[clock + 1] > L'3') || p[clock + 3] > L'5' || p[clock + 6] > L'5') {
+        return false;
+    }
+    out->clock = p + clock;
+    out->fraction = p + clock + 9;
+    out->fractionCount = fractionCount;
+    if (out->dayCount == 8 && CompareSameLength(out->days, L"10675199", 8) == 0) {
+        // The last day of 64 bits of ticks: up to 02:48:05.4775807, or .4775808 before zero.
+        int c = CompareSameLength(out->clock, L"02:48:05", 8);
+        if (c == 0) {
+            c = CompareFractions(out->fraction, out->fractionCount,
+                                 out->negative ? L"4775808" : L"4775807", 7);
+        }
+        if (c > 0) {
+            return false;  // beyond 64 bits: the reader refuses it
+        }
+    }
+    if (out->negative && out->dayCount == 0) {
+        // "-00:00:00" reads as zero: only a non-zero duration carries the sign here.
+        bool zero = CompareSameLength(out->clock, L"00:00:00", 8) == 0;
+        for (std::size_t i = 0; zero && i < out->fractionCount; ++i) {
+            zero = out->fraction[i] == L'0';
+        }
+        if (zero) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline EOrderResult LessDuration(const std::wstring& a, const std::wstring& b) noexcept {
+    DurationShape x;
+    DurationShape y;
+    if (!ShapeDuration(a, &x) || !ShapeDuration(b, &y)) {
+        return EOrderResult::eUnknown;
+    }
+    if (x.negative != y.negative) {
+        return x.negative ? EOrderResult::eLess : EOrderResult::eNotLess;
+    }
+    int c = CompareDigitRuns(x.days, x.dayCount, y.days, y.dayCount);
+    if (c == 0) {
+        c = CompareSameLength(x.clock, y.clock, 8);
+    }
+    if (c == 0) {
+        c = CompareFractions(x.fraction, x.fractionCount, y.fraction, y.fractionCount);
+    }
+    return FromThreeWay(x.negative ? -c : c);
+}
+
+}  // namespace order
+
+// operator< of two payloads of `type` decided from canonical texts, eUnknown when either
+// text is not recognised (or for a type this order does not cover: 0, 3, 6 and the rest).
+inline EOrderResult LessCanonical(EValueType type, const std::wstring& a,
+                                  const std::wstring& b) noexcept {
+    switch (type) {
+        case eVtInt:
+            return order::LessInt(a, b, L"0", 1);
+        case eVtDouble:
+            return order::LessDouble(a, b);
+        case eVtTime:
+            return order::LessTime(a, b);
+        case eVtDuration:
+            return order::LessDuration(a, b);
+        case eVtIntOrNone:
+            return order::LessInt(a, b, L"-1", 2);
+        default:
+            return EOrderResult::eUnknown;
+    }
+}
+
+}  // namespace Stv::detail
+
+#endif  // KRSTV_VALUE_ORDER_H_
