@@ -1,8 +1,11 @@
 # The commands of the README; each installs missing packages first.
-.PHONY: deps demo test bench fuzz fuzz-smoke exhaustive package
+.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
 PRESETS_TEST ?= dev asan tsan windows
+# Compilers of the plain builds: the whole tree in Release without a preset, as a packager builds
+# it (warnings are errors here, for us).
+PLAIN_COMPILERS ?= gcc clang
 # Seconds per fuzz target: the smoke run of `make test`, and a session of `make fuzz`
 # (FUZZ_JOBS targets at once).
 FUZZ_SMOKE_SECONDS ?= 10
@@ -24,7 +27,19 @@ test: deps
 	    cmake --build --preset $$p; \
 	    ctest --preset $$p; \
 	done
+	@$(MAKE) --no-print-directory plain
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The whole tree (library, tests, benchmarks, examples) built without a preset in Release with
+# each of PLAIN_COMPILERS (part of `make test`; its tests ran in the presets).
+plain: deps
+	@set -e; for c in $(PLAIN_COMPILERS); do \
+	    echo "=== plain $$c ==="; \
+	    case $$c in gcc) cxx=g++ ;; clang) cxx=clang++ ;; *) cxx=$$c ;; esac; \
+	    cmake -S . -B build/plain-$$c -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	        -DCMAKE_CXX_COMPILER=$$cxx -DKRSTV_WERROR=ON; \
+	    cmake --build build/plain-$$c; \
+	done
 
 # The Debian packages libkrstv1 and libkrstv-dev in build/packages/.
 package: deps
