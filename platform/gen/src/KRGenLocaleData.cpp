@@ -7,12 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Gen::detail {
@@ -21,28 +17,11 @@ namespace {
 
 constexpr char kFallbackLocale[] = "en_US";
 
-// Identifier-to-record shortcuts kept at most; beyond that an identifier is resolved to its
-// ICU name on every lookup, so that no stream of distinct identifiers grows the cache without
-// bound (records themselves are bounded by ICU's table of locale names).
-constexpr std::size_t kMaxLcidEntries = 4096;
-
-struct Cache {
-    std::mutex mtx;
-    std::unordered_map<unsigned long, const LocaleData*> mapByLcid;
-    std::map<std::string, std::unique_ptr<const LocaleData>> mapByName;
-};
-
-// Never destroyed: formatters keep pointers to records and may run during the teardown of
-// other statics.
-Cache& TheCache() {
-    alignas(Cache) static unsigned char s_storage[sizeof(Cache)];
-    static Cache* const s_pCache = ::new (static_cast<void*>(s_storage)) Cache();
-    return *s_pCache;
-}
+}  // namespace
 
 // The ICU locale name of an identifier with the Gregorian calendar forced (the formatter
 // computes Gregorian fields, so names of another calendar would not fit them).
-std::string ResolveLocaleName(unsigned long locale) {
+LocaleName ResolveLocaleName(unsigned long locale) {
     char name[ULOC_FULLNAME_CAPACITY] = {};
     bool bKnown = false;
     if (locale != 0 && locale <= UINT32_MAX) {
@@ -61,6 +40,8 @@ std::string ResolveLocaleName(unsigned long locale) {
     }
     return name;
 }
+
+namespace {
 
 // The patterns show plain blanks where CLDR puts U+202F NARROW NO-BREAK SPACE (before "a" in
 // en-US since CLDR 42) or U+00A0 NO-BREAK SPACE: callers compare, store and edit these masks as
@@ -131,7 +112,9 @@ FormatPtr OpenFormat(const std::string& name, UDateFormatStyle timeStyle,
     return p;
 }
 
-std::unique_ptr<const LocaleData> BuildLocaleData(const std::string& name) {
+}  // namespace
+
+std::unique_ptr<const LocaleData> BuildLocaleData(const LocaleName& name) {
     auto pData = std::make_unique<LocaleData>();
     std::string strName = name;
     FormatPtr pBoth = OpenFormat(strName, UDAT_MEDIUM, UDAT_MEDIUM);
@@ -159,49 +142,6 @@ std::unique_ptr<const LocaleData> BuildLocaleData(const std::string& name) {
         pData->strTimePattern = Pattern(pTime.get());
     }
     return pData;
-}
-
-const LocaleData& LookUpLocaleData(unsigned long locale) {
-    Cache& cache = TheCache();
-    {
-        std::lock_guard<std::mutex> lock(cache.mtx);
-        const auto it = cache.mapByLcid.find(locale);
-        if (it != cache.mapByLcid.end()) {
-            return *it->second;
-        }
-    }
-    const std::string name = ResolveLocaleName(locale);
-    std::unique_lock<std::mutex> lock(cache.mtx);
-    auto it = cache.mapByName.find(name);
-    if (it == cache.mapByName.end()) {
-        // ICU is asked outside the lock; when two threads race for one locale, the first
-        // record stored wins and the other is dropped.
-        lock.unlock();
-        std::unique_ptr<const LocaleData> pNew = BuildLocaleData(name);
-        lock.lock();
-        it = cache.mapByName.try_emplace(name, std::move(pNew)).first;
-    }
-    const LocaleData* pData = it->second.get();
-    if (cache.mapByLcid.size() < kMaxLcidEntries) {
-        cache.mapByLcid.emplace(locale, pData);
-    }
-    return *pData;
-}
-
-}  // namespace
-
-const LocaleData& GetLocaleData(unsigned long locale) {
-    // Records never change nor go away, so each thread may keep its last answer without the
-    // lock; formatters are set up once per formatted value in hot paths.
-    thread_local unsigned long t_ulLocale = 0;
-    thread_local const LocaleData* t_pData = nullptr;
-    if (t_pData != nullptr && t_ulLocale == locale) {
-        return *t_pData;
-    }
-    const LocaleData& data = LookUpLocaleData(locale);
-    t_ulLocale = locale;
-    t_pData = &data;
-    return data;
 }
 
 std::wstring WideFromUtf16(const char16_t* text, std::size_t length) {

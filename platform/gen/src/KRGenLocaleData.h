@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,20 @@ struct LocaleData {
     std::wstring strTimePattern;                     // "h:mm:ss a"
     std::wstring strDateTimePattern;                 // "MMM d, y, h:mm:ss a"
 };
+
+// The platform's name of a locale: ICU's ("de_DE@calendar=gregorian") on Linux, the system's
+// ("de-DE") on Windows.
+#if defined(_WIN32)
+using LocaleName = std::wstring;
+#else
+using LocaleName = std::string;
+#endif
+
+// Supplied by each platform's source: the name of an identifier (the en-US name for 0, values
+// beyond 32 bits and identifiers the platform does not know), and the record of a name, which
+// the cache (KRGenLocaleCache.cpp) asks for once per name.
+LocaleName ResolveLocaleName(unsigned long locale);
+std::unique_ptr<const LocaleData> BuildLocaleData(const LocaleName& name);
 
 // The record of a Windows-style locale identifier. An identifier that ICU does not know, 0 and
 // values beyond 32 bits get the en-US record. The reference stays valid until process end.

@@ -3,13 +3,9 @@
 #include "KRGenLocaleData.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -19,25 +15,6 @@ namespace Gen::detail {
 namespace {
 
 constexpr wchar_t kFallbackLocale[] = L"en-US";
-
-// Identifier-to-record shortcuts kept at most; beyond that an identifier is resolved to its
-// locale name on every lookup, so that no stream of distinct identifiers grows the cache
-// without bound (records themselves are bounded by the system's table of locale names).
-constexpr std::size_t kMaxLcidEntries = 4096;
-
-struct Cache {
-    std::mutex mtx;
-    std::unordered_map<unsigned long, const LocaleData*> mapByLcid;
-    std::map<std::wstring, std::unique_ptr<const LocaleData>> mapByName;
-};
-
-// Never destroyed: formatters keep pointers to records and may run during the teardown of
-// other statics.
-Cache& TheCache() {
-    alignas(Cache) static unsigned char s_storage[sizeof(Cache)];
-    static Cache* const s_pCache = ::new (static_cast<void*>(s_storage)) Cache();
-    return *s_pCache;
-}
 
 // UTF-16 as it comes, except that a lone surrogate becomes U+FFFD (as on Linux).
 template <class Unit>
@@ -60,9 +37,11 @@ std::wstring SanitisedUtf16(const Unit* text, std::size_t length) {
     return out;
 }
 
+}  // namespace
+
 // The locale name of an identifier; en-US for 0, values beyond 32 bits, identifiers that the
 // system does not know and the invariant locale (whose name is empty).
-std::wstring ResolveLocaleName(unsigned long locale) {
+LocaleName ResolveLocaleName(unsigned long locale) {
     if (locale != 0 && locale <= UINT32_MAX) {
         wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
         const int len =
@@ -73,6 +52,8 @@ std::wstring ResolveLocaleName(unsigned long locale) {
     }
     return kFallbackLocale;
 }
+
+namespace {
 
 // One item of the locale; empty when the system has none.
 std::wstring Info(const std::wstring& name, LCTYPE type) {
@@ -199,9 +180,7 @@ std::wstring MaskFromWindowsPattern(std::wstring_view picture) {
     return out.substr(first, out.find_last_not_of(L' ') - first + 1);
 }
 
-namespace {
-
-std::unique_ptr<const LocaleData> BuildLocaleData(const std::wstring& name) {
+std::unique_ptr<const LocaleData> BuildLocaleData(const LocaleName& name) {
     auto pData = std::make_unique<LocaleData>();
     std::wstring strName = name;
     if (Info(strName, LOCALE_SMONTHNAME1).empty()) {
@@ -250,49 +229,6 @@ std::unique_ptr<const LocaleData> BuildLocaleData(const std::wstring& name) {
     pData->strTimePattern = MaskFromWindowsPattern(Info(strName, LOCALE_STIMEFORMAT));
     pData->strDateTimePattern = pData->strDatePattern + L' ' + pData->strTimePattern;
     return pData;
-}
-
-const LocaleData& LookUpLocaleData(unsigned long locale) {
-    Cache& cache = TheCache();
-    {
-        std::lock_guard<std::mutex> lock(cache.mtx);
-        const auto it = cache.mapByLcid.find(locale);
-        if (it != cache.mapByLcid.end()) {
-            return *it->second;
-        }
-    }
-    const std::wstring name = ResolveLocaleName(locale);
-    std::unique_lock<std::mutex> lock(cache.mtx);
-    auto it = cache.mapByName.find(name);
-    if (it == cache.mapByName.end()) {
-        // The system is asked outside the lock; when two threads race for one locale, the
-        // first record stored wins and the other is dropped.
-        lock.unlock();
-        std::unique_ptr<const LocaleData> pNew = BuildLocaleData(name);
-        lock.lock();
-        it = cache.mapByName.try_emplace(name, std::move(pNew)).first;
-    }
-    const LocaleData* pData = it->second.get();
-    if (cache.mapByLcid.size() < kMaxLcidEntries) {
-        cache.mapByLcid.emplace(locale, pData);
-    }
-    return *pData;
-}
-
-}  // namespace
-
-const LocaleData& GetLocaleData(unsigned long locale) {
-    // Records never change nor go away, so each thread may keep its last answer without the
-    // lock; formatters are set up once per formatted value in hot paths.
-    thread_local unsigned long t_ulLocale = 0;
-    thread_local const LocaleData* t_pData = nullptr;
-    if (t_pData != nullptr && t_ulLocale == locale) {
-        return *t_pData;
-    }
-    const LocaleData& data = LookUpLocaleData(locale);
-    t_ulLocale = locale;
-    t_pData = &data;
-    return data;
 }
 
 std::wstring WideFromUtf16(const char16_t* text, std::size_t length) {

@@ -8,6 +8,7 @@ endif()
 set(KRGEN_SOURCES
     src/KRGenConvert.cpp
     src/KRGenConvertTime.cpp
+    src/KRGenLocaleCache.cpp
     src/KRGenStringDefines.cpp
     src/KRGenTime.cpp
     ${KRGEN_PLATFORM_SOURCES}
