@@ -747,6 +747,53 @@ struct DurationShape {
     std::size_t fractionCount = 0;
 };
 
+#if defined(__SSE2__)
+// Bounds of the bytes of p[0, 8) and p[n - 8, n) of a duration "hh:mm:ss[.f{1,7}]" without
+// days or sign, n from 8 to 16.
+constexpr ByteBounds DurationBounds(std::size_t n) noexcept {
+    constexpr char kLo[] = "00:00:00";
+    constexpr char kHi[] = "29:59:59";
+    ByteBounds b{};
+    for (std::size_t lane = 0; lane < 16; ++lane) {
+        const std::size_t c = lane < 8 ? lane : n - 16 + lane;
+        char lo = c == 8 ? '.' : '0';
+        char hi = c == 8 ? '.' : '9';
+        if (c < 8) {
+            lo = kLo[c];
+            hi = kHi[c];
+        }
+        b.lo[lane] = static_cast<unsigned char>(lo);
+        b.hi[lane] = static_cast<unsigned char>(hi);
+    }
+    return b;
+}
+
+inline constexpr ByteBounds kDurationBounds[] = {
+    DurationBounds(8),  DurationBounds(9),  DurationBounds(10),
+    DurationBounds(11), DurationBounds(12), DurationBounds(13),
+    DurationBounds(14), DurationBounds(15), DurationBounds(16)};
+
+// The common shape, "hh:mm:ss" and up to 7 fraction digits without days, recognised without
+// branches on the data; false sends the text to the general recogniser.
+inline bool ShapeShortDuration(const wchar_t* p, std::size_t n, bool negative,
+                               DurationShape* out) noexcept {
+    if ((n < 8) | (n == 9) | (n > 16)) {
+        return false;
+    }
+    const __m128i v = PackBytes8x2(p, p + n - 8);
+    // A non-zero digit somewhere: only a non-zero duration carries the sign.
+    const __m128i nonZero =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0')), _mm_cmplt_epi8(v, _mm_set1_epi8(':')));
+    const bool ok = WithinBounds(v, kDurationBounds[n - 8]) & !((p[0] == L'2') & (p[1] > L'3')) &
+                    (!negative | (_mm_movemask_epi8(nonZero) != 0));
+    if (!ok) {
+        return false;
+    }
+    *out = DurationShape{negative, p, 0, p, p + 9, n > 8 ? n - 9 : 0};
+    return true;
+}
+#endif
+
 inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
     const wchar_t* p = text.data();
     std::size_t n = text.size();
@@ -757,6 +804,11 @@ inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept
     out->negative = *p == L'-';
     p += out->negative ? 1 : 0;
     n -= out->negative ? 1 : 0;
+#if defined(__SSE2__)
+    if (ShapeShortDuration(p, n, out->negative, out)) {
+        return true;
+    }
+#endif
     if (n < 8 || n > 25) {
         return false;
     }
