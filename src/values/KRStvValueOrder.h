@@ -233,11 +233,32 @@ struct IntShape {
 };
 
 inline bool ShapeInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
-    const bool negative = n != 0 && s[0] == L'-';
-    const wchar_t* p = s + (negative ? 1 : 0);
-    const std::size_t count = n - (negative ? 1 : 0);
-    if (count == 0 || count > 10 || NonDigitMask(p, count) != 0 ||
-        (p[0] == L'0' && (count > 1 || negative))) {
+    if (n - 1 > 10) {
+        return false;  // empty, or longer than "-2147483648"
+    }
+    const bool negative = s[0] == L'-';
+    const wchar_t* p = s + static_cast<std::size_t>(negative);
+    const std::size_t count = n - static_cast<std::size_t>(negative);
+    bool digits = false;
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        if (n >= 4) {
+            // Three blocks of four cover up to eleven characters whatever the length, without
+            // a loop; the sign's place is left out.
+            const std::size_t middle = n < 8 ? n - 4 : 4;
+            const std::uint32_t mask = NonDigitBlock(s) | NonDigitBlock(s + middle) << middle |
+                                       NonDigitBlock(s + n - 4) << (n - 4);
+            digits = (mask & ~static_cast<std::uint32_t>(negative)) == 0;
+        } else {
+            digits = NonDigitMask(p, count) == 0;
+        }
+    } else {
+        digits = NonDigitMask(p, count) == 0;
+    }
+#else
+    digits = NonDigitMask(p, count) == 0;
+#endif
+    if (!digits | (count - 1 > 9) || (p[0] == L'0' && (count > 1 || negative))) {
         return false;
     }
     if (count == 10 && CompareSameLength(p, negative ? L"2147483648" : L"2147483647", 10) > 0) {
@@ -256,11 +277,15 @@ inline EOrderResult LessInt(const std::wstring& a, const std::wstring& b, const 
         !ShapeInt(b.empty() ? emptyText : b.data(), b.empty() ? emptySize : b.size(), &y)) {
         return EOrderResult::eUnknown;
     }
-    if (x.negative != y.negative) {
-        return x.negative ? EOrderResult::eLess : EOrderResult::eNotLess;
+    // The magnitudes by length, then (rarely needed) by digits; then the signs, without a
+    // branch on either.
+    int c = static_cast<int>(x.count) - static_cast<int>(y.count);
+    if (c == 0) {
+        c = CompareSameLength(x.digits, y.digits, x.count);
     }
-    const int c = CompareDigitRuns(x.digits, x.count, y.digits, y.count);
-    return FromThreeWay(x.negative ? -c : c);
+    const bool less =
+        (x.negative & !y.negative) | ((x.negative == y.negative) & (x.negative ? c > 0 : c < 0));
+    return less ? EOrderResult::eLess : EOrderResult::eNotLess;
 }
 
 // --- double ------------------------------------------------------------------------------------
