@@ -904,9 +904,7 @@ inline EOrderResult LessDuration(const std::wstring& a, const std::wstring& b) n
     if (!ShapeDuration(a, &x) || !ShapeDuration(b, &y)) {
         return EOrderResult::eUnknown;
     }
-    if (x.negative != y.negative) {
-        return x.negative ? EOrderResult::eLess : EOrderResult::eNotLess;
-    }
+    // The magnitudes first, then the signs, without a branch on them.
     int c = CompareDigitRuns(x.days, x.dayCount, y.days, y.dayCount);
     if (c == 0) {
         c = CompareSameLength(x.clock, y.clock, 8);
@@ -914,7 +912,9 @@ inline EOrderResult LessDuration(const std::wstring& a, const std::wstring& b) n
     if (c == 0) {
         c = CompareFractions(x.fraction, x.fractionCount, y.fraction, y.fractionCount);
     }
-    return FromThreeWay(x.negative ? -c : c);
+    const bool less =
+        (x.negative & !y.negative) | ((x.negative == y.negative) & (x.negative ? c > 0 : c < 0));
+    return less ? EOrderResult::eLess : EOrderResult::eNotLess;
 }
 
 }  // namespace order
