@@ -671,7 +671,9 @@ inline bool TimeCharacters(const wchar_t* s, std::size_t n) noexcept {
     } else {
         tail = PackBytes8x2(s + 12, s + n - 8);
     }
-    return WithinBounds(head, kTimeHead) & WithinBounds(tail, kTimeTail[n - 20]);
+    const bool headOk = WithinBounds(head, kTimeHead);
+    const bool tailOk = WithinBounds(tail, kTimeTail[n - 20]);
+    return headOk & tailOk;
 #else
     bool ok = s[n - 1] == L'Z' && s[19] == (n > 20 ? L'.' : L'Z');
     for (std::size_t i = 0; i < 19; ++i) {
@@ -809,7 +811,8 @@ inline bool ShapeShortDuration(const wchar_t* p, std::size_t n, bool negative,
     // A non-zero digit somewhere: only a non-zero duration carries the sign.
     const __m128i nonZero =
         _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0')), _mm_cmplt_epi8(v, _mm_set1_epi8(':')));
-    const bool ok = WithinBounds(v, kDurationBounds[n - 8]) & !((p[0] == L'2') & (p[1] > L'3')) &
+    const bool inBounds = WithinBounds(v, kDurationBounds[n - 8]);
+    const bool ok = inBounds & !((p[0] == L'2') & (p[1] > L'3')) &
                     (!negative | (_mm_movemask_epi8(nonZero) != 0));
     if (!ok) {
         return false;
