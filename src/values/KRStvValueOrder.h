@@ -822,21 +822,8 @@ inline bool ShapeShortDuration(const wchar_t* p, std::size_t n, bool negative,
 }
 #endif
 
-inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
-    const wchar_t* p = text.data();
-    std::size_t n = text.size();
-    if (n == 0) {
-        *out = DurationShape{false, nullptr, 0, L"00:00:00", nullptr, 0};
-        return true;
-    }
-    out->negative = *p == L'-';
-    p += out->negative ? 1 : 0;
-    n -= out->negative ? 1 : 0;
-#if defined(__SSE2__)
-    if (ShapeShortDuration(p, n, out->negative, out)) {
-        return true;
-    }
-#endif
+// Any duration text after its sign (out->negative set already): days, the clock, a fraction.
+inline bool ShapeAnyDuration(const wchar_t* p, std::size_t n, DurationShape* out) noexcept {
     if (n < 8 || n > 25) {
         return false;
     }
@@ -899,6 +886,25 @@ inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept
         }
     }
     return true;
+}
+
+inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
+    const wchar_t* p = text.data();
+    std::size_t n = text.size();
+    if (n == 0) {
+        *out = DurationShape{false, nullptr, 0, L"00:00:00", nullptr, 0};
+        return true;
+    }
+    const bool negative = *p == L'-';
+    p += static_cast<std::size_t>(negative);
+    n -= static_cast<std::size_t>(negative);
+#if defined(__SSE2__)
+    if (ShapeShortDuration(p, n, negative, out)) {
+        return true;
+    }
+#endif
+    out->negative = negative;
+    return ShapeAnyDuration(p, n, out);
 }
 
 inline EOrderResult LessDuration(const std::wstring& a, const std::wstring& b) noexcept {
