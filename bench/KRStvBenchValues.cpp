@@ -137,10 +137,17 @@ std::vector<std::wstring> TextsOf(const std::vector<KRStvValue>& values) {
     return t;
 }
 
+// The order of canonical texts of type T, out of line.
+template <Stv::EValueType T>
+[[gnu::noinline]] Stv::detail::EOrderResult OrderOf(const std::wstring& a, const std::wstring& b) {
+    return Stv::detail::LessCanonical(T, a, b);
+}
+
 // operator< of two values of `type` (pairs i, perm[i] over the canonical values made from
-// `texts`), beside the text comparison of the same two texts and the reading of both.
+// `texts`), beside the text comparison of the same two texts and the reading of both; `why`
+// says what the recogniser of the type costs.
 void AddLessRow(const std::string& id, const std::string& name, Stv::EValueType type,
-                const std::vector<std::wstring>& texts) {
+                const std::vector<std::wstring>& texts, const std::string& why) {
     struct Inputs {
         std::vector<std::int32_t> perm;
         std::vector<KRStvValue> values;
@@ -153,9 +160,10 @@ void AddLessRow(const std::string& id, const std::string& name, Stv::EValueType 
             "read both texts with the general library's reader and compare", 2, 3,
             "≤ 2× limit; ≥ 3× faster",
             "ours must look at every character of both texts, to know that both are canonical, "
-            "where the text comparison stops at the first difference: the order of the two "
-            "texts alone, inlined, costs {shape}; the exported call (two values of different "
-            "types) {call}"});
+            "where the text comparison stops at the first difference; " +
+                why +
+                "; the order of the two texts alone (one call, no fallback) costs {shape}; "
+                "the exported call (two values of different types) {call}"});
     AddCase(id, ECase::eOurs, "", 1, [in](benchmark::State& state) {
         std::size_t i = 0;
         for (auto _ : state) {
@@ -182,14 +190,18 @@ void AddLessRow(const std::string& id, const std::string& name, Stv::EValueType 
             benchmark::DoNotOptimize(r);
         }
     });
-    // The order of the two canonical texts inlined, without the exported entry and the
-    // dispatch on the type.
+    // The order of the two canonical texts alone, without the exported entry, the dispatch on
+    // the type and the fallback to reading: one call per pair, as the library makes it.
     AddCase(id, ECase::ePart, "shape", 1, [in, type](benchmark::State& state) {
+        using Order = Stv::detail::EOrderResult (*)(const std::wstring&, const std::wstring&);
+        const Order order = type == Stv::eVtInt      ? &OrderOf<Stv::eVtInt>
+                            : type == Stv::eVtDouble ? &OrderOf<Stv::eVtDouble>
+                            : type == Stv::eVtTime   ? &OrderOf<Stv::eVtTime>
+                                                     : &OrderOf<Stv::eVtDuration>;
         std::size_t i = 0;
         for (auto _ : state) {
             const std::size_t k = i++ & kMask;
-            auto r = Stv::detail::LessCanonical(
-                type, in->canonical[k], in->canonical[static_cast<std::size_t>(in->perm[k])]);
+            auto r = order(in->canonical[k], in->canonical[static_cast<std::size_t>(in->perm[k])]);
             benchmark::DoNotOptimize(r);
         }
     });
@@ -319,10 +331,21 @@ void RegisterValues() {
                  DateDuration);
 
     // The typed ordering: pairs (i, perm[i]) over canonical values.
-    AddLessRow("less_int", "int", Stv::eVtInt, IntTexts());
-    AddLessRow("less_double", "double", Stv::eVtDouble, DoubleTexts());
-    AddLessRow("less_time", "time", Stv::eVtTime, TimeTexts());
-    AddLessRow("less_duration", "duration", Stv::eVtDuration, DurationTexts());
+    AddLessRow("less_int", "int", Stv::eVtInt, IntTexts(),
+               "the digits are checked in three fixed blocks (texts of 1 to 3 characters one by "
+               "one), but reading an int of up to 11 characters is itself cheap");
+    AddLessRow("less_double", "double", Stv::eVtDouble, DoubleTexts(),
+               "a double text has many shapes (1 to 24 characters, a point or none, an exponent "
+               "or none, leading zeros of a fraction), and telling them apart takes branches "
+               "that random pairs mispredict");
+    AddLessRow("less_time", "time", Stv::eVtTime, TimeTexts(),
+               "every character is checked against bounds of its position, 16 at a time as "
+               "bytes and without a branch on the data, then the month, the day within it and "
+               "the hour; about 100 instructions a text");
+    AddLessRow("less_duration", "duration", Stv::eVtDuration, DurationTexts(),
+               "the common shape (no days) is checked against bounds of its positions, 16 "
+               "characters at a time as bytes; about 80 instructions a text, where reading one "
+               "is cheap");
     AddSortDoubles();
 
     static const std::vector<std::int32_t> perm = Shuffled(kCorpus, 7);

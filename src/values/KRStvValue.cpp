@@ -9,11 +9,19 @@
 
 namespace {
 
-// The typed ordering of two payloads of one type that is not a text type: from the characters
-// of canonical texts where both are, else by reading both.
-[[gnu::noinline]] bool LessTyped(Stv::EValueType type, const std::wstring& a,
-                                 const std::wstring& b) {
-    switch (Stv::detail::LessCanonical(type, a, b)) {
+// Reading both payloads, out of line: its stack frame and saved registers stay off the path
+// of canonical texts.
+[[gnu::noinline]] bool LessByReading(Stv::EValueType type, const std::wstring& a,
+                                     const std::wstring& b) {
+    return Stv::detail::LessRead(type, a, b);
+}
+
+// The typed ordering of two payloads of type T: from the characters of canonical texts where
+// both are, else by reading both. One function per type, so that its order of canonical texts
+// is inlined whole.
+template <Stv::EValueType T>
+[[gnu::noinline]] bool LessOf(const std::wstring& a, const std::wstring& b) {
+    switch (Stv::detail::LessCanonical(T, a, b)) {
         case Stv::detail::EOrderResult::eLess:
             return true;
         case Stv::detail::EOrderResult::eNotLess:
@@ -21,7 +29,25 @@ namespace {
         case Stv::detail::EOrderResult::eUnknown:
             break;
     }
-    return Stv::detail::LessRead(type, a, b);
+    return LessByReading(T, a, b);
+}
+
+// The typed ordering of two payloads of one type that is not a text type.
+bool LessTyped(Stv::EValueType type, const std::wstring& a, const std::wstring& b) {
+    switch (type) {
+        case Stv::eVtInt:
+            return LessOf<Stv::eVtInt>(a, b);
+        case Stv::eVtDouble:
+            return LessOf<Stv::eVtDouble>(a, b);
+        case Stv::eVtTime:
+            return LessOf<Stv::eVtTime>(a, b);
+        case Stv::eVtDuration:
+            return LessOf<Stv::eVtDuration>(a, b);
+        case Stv::eVtIntOrNone:
+            return LessOf<Stv::eVtIntOrNone>(a, b);
+        default:
+            return LessByReading(type, a, b);
+    }
 }
 
 }  // namespace

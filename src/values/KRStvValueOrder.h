@@ -140,6 +140,47 @@ inline std::uint32_t NonDigitMask(const wchar_t* p, std::size_t n) noexcept {
     return mask;
 }
 
+#if defined(__SSE2__)
+// Characters as bytes, for checks against per-position bounds: a character outside 0-255
+// becomes 0 or 255 (saturation), which no bound of an ASCII character lets through.
+inline __m128i LoadBlock(const wchar_t* p) noexcept {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The bytes of p[0, 16).
+inline __m128i PackBytes16(const wchar_t* p) noexcept {
+    if constexpr (sizeof(wchar_t) == 4) {
+        return _mm_packus_epi16(_mm_packs_epi32(LoadBlock(p), LoadBlock(p + 4)),
+                                _mm_packs_epi32(LoadBlock(p + 8), LoadBlock(p + 12)));
+    } else {
+        return _mm_packus_epi16(LoadBlock(p), LoadBlock(p + 8));
+    }
+}
+
+// The bytes of a[0, 8) in lanes 0-7 and of b[0, 8) in lanes 8-15.
+inline __m128i PackBytes8x2(const wchar_t* a, const wchar_t* b) noexcept {
+    if constexpr (sizeof(wchar_t) == 4) {
+        return _mm_packus_epi16(_mm_packs_epi32(LoadBlock(a), LoadBlock(a + 4)),
+                                _mm_packs_epi32(LoadBlock(b), LoadBlock(b + 4)));
+    } else {
+        return _mm_packus_epi16(LoadBlock(a), LoadBlock(b));
+    }
+}
+
+// Inclusive bounds of each of 16 bytes.
+struct ByteBounds {
+    alignas(16) unsigned char lo[16];
+    alignas(16) unsigned char hi[16];
+};
+
+inline bool WithinBounds(__m128i v, const ByteBounds& b) noexcept {
+    const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(b.lo));
+    const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(b.hi));
+    const __m128i outside = _mm_or_si128(_mm_subs_epu8(v, hi), _mm_subs_epu8(lo, v));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
 // Three-way comparison of two digit runs of equal length: -1, 0 or 1.
 inline int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
     const std::size_t i = MismatchIndex(a, b, n);
@@ -192,11 +233,32 @@ struct IntShape {
 };
 
 inline bool ShapeInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
-    const bool negative = n != 0 && s[0] == L'-';
-    const wchar_t* p = s + (negative ? 1 : 0);
-    const std::size_t count = n - (negative ? 1 : 0);
-    if (count == 0 || count > 10 || NonDigitMask(p, count) != 0 ||
-        (p[0] == L'0' && (count > 1 || negative))) {
+    if (n - 1 > 10) {
+        return false;  // empty, or longer than "-2147483648"
+    }
+    const bool negative = s[0] == L'-';
+    const wchar_t* p = s + static_cast<std::size_t>(negative);
+    const std::size_t count = n - static_cast<std::size_t>(negative);
+    bool digits = false;
+#if defined(__SSE2__)
+    if constexpr (sizeof(wchar_t) == 4) {
+        if (n >= 4) {
+            // Three blocks of four cover up to eleven characters whatever the length, without
+            // a loop; the sign's place is left out.
+            const std::size_t middle = n < 8 ? n - 4 : 4;
+            const std::uint32_t mask = NonDigitBlock(s) | NonDigitBlock(s + middle) << middle |
+                                       NonDigitBlock(s + n - 4) << (n - 4);
+            digits = (mask & ~static_cast<std::uint32_t>(negative)) == 0;
+        } else {
+            digits = NonDigitMask(p, count) == 0;
+        }
+    } else {
+        digits = NonDigitMask(p, count) == 0;
+    }
+#else
+    digits = NonDigitMask(p, count) == 0;
+#endif
+    if (!digits | (count - 1 > 9) || (p[0] == L'0' && (count > 1 || negative))) {
         return false;
     }
     if (count == 10 && CompareSameLength(p, negative ? L"2147483648" : L"2147483647", 10) > 0) {
@@ -215,11 +277,15 @@ inline EOrderResult LessInt(const std::wstring& a, const std::wstring& b, const 
         !ShapeInt(b.empty() ? emptyText : b.data(), b.empty() ? emptySize : b.size(), &y)) {
         return EOrderResult::eUnknown;
     }
-    if (x.negative != y.negative) {
-        return x.negative ? EOrderResult::eLess : EOrderResult::eNotLess;
+    // The magnitudes by length, then (rarely needed) by digits; then the signs, without a
+    // branch on either.
+    int c = static_cast<int>(x.count) - static_cast<int>(y.count);
+    if (c == 0) {
+        c = CompareSameLength(x.digits, y.digits, x.count);
     }
-    const int c = CompareDigitRuns(x.digits, x.count, y.digits, y.count);
-    return FromThreeWay(x.negative ? -c : c);
+    const bool less =
+        (x.negative & !y.negative) | ((x.negative == y.negative) & (x.negative ? c > 0 : c < 0));
+    return less ? EOrderResult::eLess : EOrderResult::eNotLess;
 }
 
 // --- double ------------------------------------------------------------------------------------
@@ -543,6 +609,83 @@ inline int TwoDigits(const wchar_t* p) noexcept {
     return static_cast<int>(DigitOf(p[0]) * 10 + DigitOf(p[1]));
 }
 
+// The bounds of the characters of "YYYY-MM-DDThh:mm:ss" that one character alone decides.
+constexpr char kTimeLo[] = "0000-00-00T00:00:00";
+constexpr char kTimeHi[] = "9999-19-39T29:59:59";
+
+#if defined(__SSE2__)
+// Bounds of the bytes of the second vector of ShapeTime for a text of n characters (20 to
+// 28): with 32-bit wchar_t its lanes hold s[16, 20), s[n - 8, n) and s[n - 4, n) again, with
+// 16-bit wchar_t s[12, 20) and s[n - 8, n).
+constexpr ByteBounds TimeTailBounds(std::size_t n) noexcept {
+    ByteBounds b{};
+    for (std::size_t lane = 0; lane < 16; ++lane) {
+        std::size_t c = 0;
+        if constexpr (sizeof(wchar_t) == 4) {
+            c = lane < 4 ? 16 + lane : (lane < 12 ? n - 12 + lane : n - 16 + lane);
+        } else {
+            c = lane < 8 ? 12 + lane : n - 16 + lane;
+        }
+        char lo = '0';
+        char hi = '9';
+        if (c < 19) {
+            lo = kTimeLo[c];
+            hi = kTimeHi[c];
+        } else if (c == n - 1) {
+            lo = hi = 'Z';
+        } else if (c == 19) {
+            lo = hi = '.';
+        }
+        b.lo[lane] = static_cast<unsigned char>(lo);
+        b.hi[lane] = static_cast<unsigned char>(hi);
+    }
+    return b;
+}
+
+constexpr ByteBounds TimeHeadBounds() noexcept {
+    ByteBounds b{};
+    for (std::size_t c = 0; c < 16; ++c) {
+        b.lo[c] = static_cast<unsigned char>(kTimeLo[c]);
+        b.hi[c] = static_cast<unsigned char>(kTimeHi[c]);
+    }
+    return b;
+}
+
+inline constexpr ByteBounds kTimeHead = TimeHeadBounds();
+inline constexpr ByteBounds kTimeTail[] = {
+    TimeTailBounds(20), TimeTailBounds(21), TimeTailBounds(22),
+    TimeTailBounds(23), TimeTailBounds(24), TimeTailBounds(25),
+    TimeTailBounds(26), TimeTailBounds(27), TimeTailBounds(28)};
+#endif
+
+// Whether s[0, n) has the characters of "YYYY-MM-DDThh:mm:ss[.f{1,7}]Z" with the bounds of
+// kTimeLo and kTimeHi, n from 20 to 28 but not 21.
+inline bool TimeCharacters(const wchar_t* s, std::size_t n) noexcept {
+#if defined(__SSE2__)
+    const __m128i head = PackBytes16(s);
+    __m128i tail;
+    if constexpr (sizeof(wchar_t) == 4) {
+        const __m128i last = LoadBlock(s + n - 4);
+        tail = _mm_packus_epi16(_mm_packs_epi32(LoadBlock(s + 16), LoadBlock(s + n - 8)),
+                                _mm_packs_epi32(last, last));
+    } else {
+        tail = PackBytes8x2(s + 12, s + n - 8);
+    }
+    const bool headOk = WithinBounds(head, kTimeHead);
+    const bool tailOk = WithinBounds(tail, kTimeTail[n - 20]);
+    return headOk & tailOk;
+#else
+    bool ok = s[n - 1] == L'Z' && s[19] == (n > 20 ? L'.' : L'Z');
+    for (std::size_t i = 0; i < 19; ++i) {
+        ok &= s[i] >= kTimeLo[i] && s[i] <= kTimeHi[i];
+    }
+    for (std::size_t i = 20; i + 1 < n; ++i) {
+        ok &= DigitOf(s[i]) <= 9;
+    }
+    return ok;
+#endif
+}
+
 // "YYYY-MM-DDThh:mm:ss[.f{1,7}]Z" with a real date of the years 1 to 9999, or "@" with the
 // tick count of the canonical writer outside them.
 inline bool ShapeTime(const std::wstring& text, TimeShape* out) noexcept {
@@ -573,38 +716,27 @@ inline bool ShapeTime(const std::wstring& text, TimeShape* out) noexcept {
         *out = TimeShape{negative ? -1 : 1, digits, count};
         return true;
     }
-    if (n < 20 || n == 21 || n > 28 || s[n - 1] != L'Z') {
+    if ((n < 20) | (n == 21) | (n > 28) || !TimeCharacters(s, n)) {
         return false;
     }
-    // Digits everywhere but at the separators (and the point before a fraction).
-    constexpr std::uint32_t kSeparators = 1u << 4 | 1u << 7 | 1u << 10 | 1u << 13 | 1u << 16;
-    const std::size_t fraction = n > 20 ? n - 21 : 0;
-    if (NonDigitMask(s, n - 1) != (fraction != 0 ? kSeparators | 1u << 19 : kSeparators) ||
-        s[4] != L'-' || s[7] != L'-' || s[10] != L'T' || s[13] != L':' || s[16] != L':' ||
-        (fraction != 0 && s[19] != L'.')) {
+    // The fields in range where one character does not tell: month 01-12, the day within
+    // its month, hour up to 23, the year from 0001.
+    static constexpr unsigned char kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const std::uint32_t monthIndex = DigitOf(s[5]) * 10 + DigitOf(s[6]) - 1;  // wraps below 1
+    const std::uint32_t day = DigitOf(s[8]) * 10 + DigitOf(s[9]);
+    const bool fields = (monthIndex < 12) & (day - 1 < kDays[monthIndex < 12 ? monthIndex : 0]) &
+                        !((s[11] == L'2') & (s[12] > L'3')) & ((s[0] | s[1] | s[2] | s[3]) != L'0');
+    if (!fields) {
         return false;
     }
-    // The fields in range, by their characters: month 01-12, day from 01, hour 00-23, minute
-    // and second 00-59; the year from 0001, and the day within its month where it is above 28.
-    if ((s[5] == L'0' ? s[6] == L'0' : s[5] != L'1' || s[6] > L'2') ||
-        (s[8] == L'0' && s[9] == L'0') || s[8] > L'3' || s[11] > L'2' ||
-        (s[11] == L'2' && s[12] > L'3') || s[14] > L'5' || s[17] > L'5') {
-        return false;
-    }
-    if (s[0] == L'0' && s[1] == L'0' && s[2] == L'0' && s[3] == L'0') {
-        return false;
-    }
-    if (s[8] == L'3' || (s[8] == L'2' && s[9] == L'9')) {
-        static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const int year = TwoDigits(s) * 100 + TwoDigits(s + 2);
-        const int month = TwoDigits(s + 5);
-        const int day = TwoDigits(s + 8);
-        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-        if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) {
+    if ((monthIndex == 1) & (day == 29)) {
+        const std::uint32_t year =
+            (DigitOf(s[0]) * 10 + DigitOf(s[1])) * 100 + DigitOf(s[2]) * 10 + DigitOf(s[3]);
+        if (year % 4 != 0 || (year % 100 == 0 && year % 400 != 0)) {
             return false;
         }
     }
-    *out = TimeShape{0, s, fraction};
+    *out = TimeShape{0, s, n > 20 ? n - 21 : 0};
     return true;
 }
 
@@ -642,16 +774,56 @@ struct DurationShape {
     std::size_t fractionCount = 0;
 };
 
-inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
-    const wchar_t* p = text.data();
-    std::size_t n = text.size();
-    if (n == 0) {
-        *out = DurationShape{false, nullptr, 0, L"00:00:00", nullptr, 0};
-        return true;
+#if defined(__SSE2__)
+// Bounds of the bytes of p[0, 8) and p[n - 8, n) of a duration "hh:mm:ss[.f{1,7}]" without
+// days or sign, n from 8 to 16.
+constexpr ByteBounds DurationBounds(std::size_t n) noexcept {
+    constexpr char kLo[] = "00:00:00";
+    constexpr char kHi[] = "29:59:59";
+    ByteBounds b{};
+    for (std::size_t lane = 0; lane < 16; ++lane) {
+        const std::size_t c = lane < 8 ? lane : n - 16 + lane;
+        char lo = c == 8 ? '.' : '0';
+        char hi = c == 8 ? '.' : '9';
+        if (c < 8) {
+            lo = kLo[c];
+            hi = kHi[c];
+        }
+        b.lo[lane] = static_cast<unsigned char>(lo);
+        b.hi[lane] = static_cast<unsigned char>(hi);
     }
-    out->negative = *p == L'-';
-    p += out->negative ? 1 : 0;
-    n -= out->negative ? 1 : 0;
+    return b;
+}
+
+inline constexpr ByteBounds kDurationBounds[] = {
+    DurationBounds(8),  DurationBounds(9),  DurationBounds(10),
+    DurationBounds(11), DurationBounds(12), DurationBounds(13),
+    DurationBounds(14), DurationBounds(15), DurationBounds(16)};
+
+// The common shape, "hh:mm:ss" and up to 7 fraction digits without days, recognised without
+// branches on the data; false sends the text to the general recogniser.
+inline bool ShapeShortDuration(const wchar_t* p, std::size_t n, bool negative,
+                               DurationShape* out) noexcept {
+    if ((n < 8) | (n == 9) | (n > 16)) {
+        return false;
+    }
+    const __m128i v = PackBytes8x2(p, p + n - 8);
+    // A non-zero digit somewhere: only a non-zero duration carries the sign.
+    const __m128i nonZero =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0')), _mm_cmplt_epi8(v, _mm_set1_epi8(':')));
+    const bool inBounds = WithinBounds(v, kDurationBounds[n - 8]);
+    const bool ok = inBounds & !((p[0] == L'2') & (p[1] > L'3')) &
+                    (!negative | (_mm_movemask_epi8(nonZero) != 0));
+    if (!ok) {
+        return false;
+    }
+    *out = DurationShape{negative, p, 0, p, p + 9, n > 8 ? n - 9 : 0};
+    return true;
+}
+#endif
+
+// Any duration text after its sign (out->negative set already): days, the clock, a fraction.
+inline bool ShapeAnyDuration(const wchar_t* p, std::size_t n, DurationShape* out) noexcept {
     if (n < 8 || n > 25) {
         return false;
     }
@@ -716,15 +888,32 @@ inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept
     return true;
 }
 
+inline bool ShapeDuration(const std::wstring& text, DurationShape* out) noexcept {
+    const wchar_t* p = text.data();
+    std::size_t n = text.size();
+    if (n == 0) {
+        *out = DurationShape{false, nullptr, 0, L"00:00:00", nullptr, 0};
+        return true;
+    }
+    const bool negative = *p == L'-';
+    p += static_cast<std::size_t>(negative);
+    n -= static_cast<std::size_t>(negative);
+#if defined(__SSE2__)
+    if (ShapeShortDuration(p, n, negative, out)) {
+        return true;
+    }
+#endif
+    out->negative = negative;
+    return ShapeAnyDuration(p, n, out);
+}
+
 inline EOrderResult LessDuration(const std::wstring& a, const std::wstring& b) noexcept {
     DurationShape x;
     DurationShape y;
     if (!ShapeDuration(a, &x) || !ShapeDuration(b, &y)) {
         return EOrderResult::eUnknown;
     }
-    if (x.negative != y.negative) {
-        return x.negative ? EOrderResult::eLess : EOrderResult::eNotLess;
-    }
+    // The magnitudes first, then the signs, without a branch on them.
     int c = CompareDigitRuns(x.days, x.dayCount, y.days, y.dayCount);
     if (c == 0) {
         c = CompareSameLength(x.clock, y.clock, 8);
@@ -732,7 +921,9 @@ inline EOrderResult LessDuration(const std::wstring& a, const std::wstring& b) n
     if (c == 0) {
         c = CompareFractions(x.fraction, x.fractionCount, y.fraction, y.fractionCount);
     }
-    return FromThreeWay(x.negative ? -c : c);
+    const bool less =
+        (x.negative & !y.negative) | ((x.negative == y.negative) & (x.negative ? c > 0 : c < 0));
+    return less ? EOrderResult::eLess : EOrderResult::eNotLess;
 }
 
 }  // namespace order
