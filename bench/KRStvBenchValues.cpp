@@ -235,6 +235,19 @@ const std::vector<double>& SortDoubles() {
     return values;
 }
 
+// Sorts a fresh copy of `source` per iteration; only the sort is timed.
+template <class T>
+void TimeSorts(benchmark::State& state, const std::vector<T>& source) {
+    for (auto _ : state) {
+        std::vector<T> v = source;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::sort(v.begin(), v.end());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+
 void AddSortDoubles() {
     AddRow({"sort_double", "std::sort of 10^6 double values", "std::sort of the same 10^6 double",
             "", 4, 0, "≤ 4× limit",
@@ -253,14 +266,7 @@ void AddSortDoubles() {
                 }
                 return v;
             }();
-            for (auto _ : state) {
-                std::vector<KRStvValue> v = values;
-                const auto t0 = std::chrono::steady_clock::now();
-                std::sort(v.begin(), v.end());
-                state.SetIterationTime(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-                benchmark::DoNotOptimize(v.data());
-            }
+            TimeSorts(state, values);
         },
         true);
     AddCase(
@@ -274,29 +280,12 @@ void AddSortDoubles() {
                 }
                 return t;
             }();
-            for (auto _ : state) {
-                std::vector<std::wstring> v = texts;
-                const auto t0 = std::chrono::steady_clock::now();
-                std::sort(v.begin(), v.end());
-                state.SetIterationTime(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-                benchmark::DoNotOptimize(v.data());
-            }
+            TimeSorts(state, texts);
         },
         true);
     AddCase(
         "sort_double", ECase::eLimit, "", 1,
-        [](benchmark::State& state) {
-            for (auto _ : state) {
-                std::vector<double> v = SortDoubles();
-                const auto t0 = std::chrono::steady_clock::now();
-                std::sort(v.begin(), v.end());
-                state.SetIterationTime(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-                benchmark::DoNotOptimize(v.data());
-            }
-        },
-        true);
+        [](benchmark::State& state) { TimeSorts(state, SortDoubles()); }, true);
 }
 
 }  // namespace
