@@ -85,10 +85,6 @@ inline std::uint32_t DigitOf(wchar_t c) noexcept {
     return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c)) - U'0';
 }
 
-inline bool IsDigitAt(const wchar_t* p) noexcept {
-    return DigitOf(*p) <= 9;
-}
-
 // Whether p[0, n) are all digits.
 inline bool AllDigits(const wchar_t* p, std::size_t n) noexcept {
     std::uint32_t bad = 0;
@@ -604,10 +600,6 @@ struct TimeShape {
     const wchar_t* p = nullptr;  // the date's text, or the "@" form's digits
     std::size_t count = 0;       // fraction digits of a date, digit count of the "@" form
 };
-
-inline int TwoDigits(const wchar_t* p) noexcept {
-    return static_cast<int>(DigitOf(p[0]) * 10 + DigitOf(p[1]));
-}
 
 // The bounds of the characters of "YYYY-MM-DDThh:mm:ss" that one character alone decides.
 constexpr char kTimeLo[] = "0000-00-00T00:00:00";
