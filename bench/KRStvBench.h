@@ -82,9 +82,20 @@ const std::vector<std::wstring>& IntTexts();       // 1 to 10 digits, optional s
 const std::vector<std::wstring>& TimeTexts();      // ISO texts with and without fraction/zone
 const std::vector<std::wstring>& DurationTexts();  // [-]hh:mm:ss[.f], within one day
 const std::vector<std::wstring>& NameTexts();      // variable names with shared prefixes
+const std::vector<std::wstring>& ReadingTexts();   // temperatures, mostly 1 or 2 decimals
 
 // The format that date::parse needs for TimeTexts()[i] (the texts come in three forms).
 const std::vector<const wchar_t*>& TimeParseFormats();
+
+// Qt 6's side of the rows measured against it. Built from KRStvBenchQt.cpp when Qt 6 is found,
+// else from KRStvBenchQtRecorded.cpp, whose cases report the times of the last measurement.
+// QtSource() says which of the two the table shows.
+const char* QtSource();
+// "<rowId>/limit": half of QString("%1 °C").arg(d, 0, 'f', 1); "<rowId>/alt": the whole of it.
+void AddQtFormatCases(const std::string& rowId, const std::vector<double>& numbers);
+// "<rowId>/limit": QVariant::compare of two held doubles, pairs (i, perm[i]).
+void AddQtCompareCases(const std::string& rowId, const std::vector<double>& numbers,
+                       const std::vector<std::int32_t>& perm);
 
 // A random permutation of 0..n-1 (fixed seed).
 std::vector<std::int32_t> Shuffled(std::size_t n, std::uint64_t seed);

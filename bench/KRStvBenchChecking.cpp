@@ -1,6 +1,9 @@
 // Rows of checking and formatting: the double checker under a range and under a list, the
 // checker container's CheckText against the three calls it stands for, the formatter
-// container on a double with precision and unit, and on a time with a mask.
+// container on a double with precision and unit (also a reading beside Qt 6), and on a time
+// with a mask.
+#include "KRGenConvert.h"
+#include "KRGenStringFormatter.h"
 #include "KRStvBench.h"
 #include "KRStvBenchRaw.h"
 #include "KRStvProperties.h"
@@ -359,6 +362,57 @@ void RegisterChecking() {
             benchmark::ClobberMemory();
         }
     });
+
+    // Formatter container, a temperature reading with precision 1 and a unit, beside Qt 6
+    // formatting the same number that it already holds.
+    struct Readings {
+        std::vector<KRStvValue> values;
+        std::vector<double> numbers;
+    };
+    static const Readings readings = [] {
+        Readings r;
+        for (const std::wstring& t : ReadingTexts()) {
+            r.values.emplace_back(Stv::eVtDouble, t);
+            double d = 0.0;
+            raw::ParseDouble(r.values.back().GetAsString(), &d);
+            r.numbers.push_back(d);
+        }
+        return r;
+    }();
+    AddRow({"format_reading",
+            "formatter container Format, double with precision 1 and unit (\"21.5 °C\")",
+            "half of Qt 6's QString(\"%1 °C\").arg(d, 0, 'f', 1) on the double it holds",
+            "Qt 6's QString(\"%1 °C\").arg(d, 0, 'f', 1)", 1, 0, "≤ half of Qt's",
+            "reading the text costs {read}, the fixed text {fixed}", std::string(QtSource())});
+    AddCase("format_reading", ECase::eOurs, "", 1, [](benchmark::State& state) {
+        auto variable = std::make_unique<KRStvUserDefinedVariable>(Stv::Properties(
+            L"Line1.Oven.Temperature", L"Temperature of the oven", static_cast<Stv::EScope>(1),
+            Stv::eVtDouble, L"°C", Stv::Notation(1, false), true, false));
+        const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
+        std::size_t i = 0;
+        for (auto _ : state) {
+            std::wstring s = formatters->Format(0, variable.get(), readings.values[i++ & kMask]);
+            benchmark::DoNotOptimize(s);
+        }
+    });
+    AddCase("format_reading", ECase::ePart, "read", 1, [](benchmark::State& state) {
+        std::size_t i = 0;
+        for (auto _ : state) {
+            double d = 0.0;
+            bool r = Gen::convert<double>(readings.values[i++ & kMask].GetAsString(), &d);
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(d);
+        }
+    });
+    AddCase("format_reading", ECase::ePart, "fixed", 1, [](benchmark::State& state) {
+        const KRGenStringFormatter formatter;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            std::wstring s = formatter.Format2String(readings.numbers[i++ & kMask], 1, false);
+            benchmark::DoNotOptimize(s);
+        }
+    });
+    AddQtFormatCases("format_reading", readings.numbers);
 
     // Formatter container, time with a mask.
     static const std::vector<KRStvValue> times = [] {

@@ -147,6 +147,27 @@ std::vector<std::wstring> MakeDurationTexts() {
     return texts;
 }
 
+// Readings as a temperature sensor gives them, -40 to 120 with one or two decimals ("21.5",
+// "-3.25"), and one in eight at full precision, as a computed mean is.
+std::vector<std::wstring> MakeReadingTexts() {
+    std::mt19937_64 rng(0x5eed0007);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::uniform_real_distribution<double> reading(-40.0, 120.0);
+    std::vector<std::wstring> texts;
+    char buf[64];
+    while (texts.size() < kCorpus) {
+        const int kind = pick(rng);
+        const int decimals = kind < 60 ? 1 : (kind < 87 ? 2 : 17);
+        if (decimals == 17) {
+            std::snprintf(buf, sizeof buf, "%.17g", reading(rng));
+        } else {
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, reading(rng));
+        }
+        texts.push_back(Widen(buf));
+    }
+    return texts;
+}
+
 // Names as a plant model gives them: dotted paths with shared prefixes, so that comparisons
 // run over common beginnings of varying length.
 std::vector<std::wstring> MakeNameTexts() {
@@ -188,6 +209,11 @@ const std::vector<const wchar_t*>& TimeParseFormats() {
 
 const std::vector<std::wstring>& DurationTexts() {
     static const std::vector<std::wstring> texts = MakeDurationTexts();
+    return texts;
+}
+
+const std::vector<std::wstring>& ReadingTexts() {
+    static const std::vector<std::wstring> texts = MakeReadingTexts();
     return texts;
 }
 

@@ -337,6 +337,35 @@ void RegisterValues() {
                "is cheap");
     AddSortDoubles();
 
+    // Held values of short canonical texts beside Qt 6 comparing two doubles it holds in
+    // QVariants: the same pairs, (i, perm[i]) over the readings.
+    struct Held {
+        std::vector<std::int32_t> perm;
+        std::vector<KRStvValue> values;
+        std::vector<double> numbers;
+    };
+    static const Held held = [] {
+        Held h{Shuffled(kCorpus, 11), MakeValues(Stv::eVtDouble, ReadingTexts()), {}};
+        for (const KRStvValue& v : h.values) {
+            double d = 0.0;
+            raw::ParseDouble(v.GetAsString(), &d);
+            h.numbers.push_back(d);
+        }
+        return h;
+    }();
+    AddRow({"less_reading", "operator< of two double values, readings (\"21.5\", \"-3.25\")",
+            "Qt 6's QVariant::compare of two held doubles", "", 1, 0, "no slower than Qt's", "",
+            QtSource()});
+    AddCase("less_reading", ECase::eOurs, "", 1, [](benchmark::State& state) {
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const std::size_t k = i++ & kMask;
+            bool r = held.values[k] < held.values[static_cast<std::size_t>(held.perm[k])];
+            benchmark::DoNotOptimize(r);
+        }
+    });
+    AddQtCompareCases("less_reading", held.numbers, held.perm);
+
     static const std::vector<std::int32_t> perm = Shuffled(kCorpus, 7);
     static const std::vector<KRStvValue> names = MakeValues(Stv::eVtString, NameTexts());
     AddRow({"less_text", "operator< of two text values", "std::wstring::compare", "", 1.3, 0,
