@@ -435,6 +435,37 @@ TEST(KRGenConvertDouble, LongTextsRoundLikeTheirFullValue) {
     }
 }
 
+// Short decimals are read without from_chars when their digits, as a whole number, are at most
+// 2^53 and the decimal exponent is within +-22: one exact multiplication or division. Texts
+// just inside and just outside each bound read as from_chars reads them.
+TEST(KRGenConvertDouble, ShortDecimalsReadExactlyAtTheBoundsOfTheShortcut) {
+    const std::vector<std::string> texts = {
+        "21.5", "-3.25", "0.1", "-0", "0e999", "-0.000e-999", "000000000000000000000000.5",
+        // The decimal exponent: 22 inside, 23 outside (where one rounding no longer suffices).
+        "123456789012352e22", "123456789012352e23", "123456789012352e-22", "123456789012352e-23",
+        "1.23456789012352e37", "1.23456789012352e36", "123456789012366e23", "1e22", "1e23", "1e-22",
+        "1e-23", "0.0000000000000000000001", "0.00000000000000000000001",
+        // The digits: 2^53 inside, 2^53 + 1 outside (its conversion would round once more).
+        "9007199254740992e-1", "9007199254740993e-2", "9007199254740995e-3", "900719925474099.3",
+        "9007199254740992", "9007199254740993", "-9007199254740997e-2",
+        // 19 significant digits, and 20 (which no longer fit in 64 bits).
+        "1234567890123456789", "18446744073709551616", "18446744073709551617",
+        "0.1234567890123456789", "0.12345678901234567891", "1.8446744073709551617e-3",
+        "0000000000000000000000123.5",
+        // Exponents of many digits, and a fraction with trailing zeros.
+        "1e0000000000000000000000000005", "1e-0000000000000000000000000005",
+        "2.50000000000000000000"};
+    for (const std::string& text : texts) {
+        double out = 42.0;
+        EXPECT_TRUE(Gen::convert<double>(Wide(text), &out)) << text;
+        EXPECT_TRUE(Same(out, Reference(text))) << text << ": " << Show(out);
+    }
+    ExpectRefused<double>(
+        {L"++1", L"+-1", L"--1", L"-", L".", L"-.e1", L"1e", L"1e+", L"1e-", L"1.5.", L"1e5.5",
+         L"1e5e", L"21.5 ", L"2\u0661", L"\u0661", L"1e\u0661"},
+        1.25, -2.5);
+}
+
 TEST(KRGenConvertDouble, LongTextsFollowTheGrammar) {
     const std::wstring zeros(2000, L'0');
     ExpectAccepted<double>({{zeros, 0.0},

@@ -4,6 +4,7 @@
 #include "KRGenConvertDetail.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -169,6 +170,76 @@ bool ReadDouble(const char* first, const char* last, double* out) noexcept {
     return true;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr int kExactPowers = 22;
+constexpr double kPowersOfTen[kExactPowers + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactSignificand = std::uint64_t{1} << 53;
+
+// Reads a short decimal text in place: when its digits, taken as a whole number, are at most
+// 2^53 and its decimal exponent is within +-22, both are exact doubles and one multiplication
+// or division rounds their product correctly. False when the text is not of that kind, also
+// for every text that is not a decimal number at all: the general path decides those. Needs
+// arithmetic in double precision (no wider intermediate results).
+bool ReadShortDecimal(const wchar_t* p, const wchar_t* end, double* out) noexcept {
+#if FLT_EVAL_METHOD == 0
+    const bool negative = p != end && *p == L'-';  // the caller has taken a '+' off
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int significant = 0;  // digits from the first non-zero one on
+    int scale = 0;        // the value is digits * 10^scale
+    bool any = false;
+    for (; p != end && IsDigit(*p); ++p) {
+        any = true;
+        significant += significant != 0 || *p != L'0' ? 1 : 0;
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - L'0');
+    }
+    if (p != end && *p == L'.') {
+        for (++p; p != end && IsDigit(*p); ++p) {
+            any = true;
+            significant += significant != 0 || *p != L'0' ? 1 : 0;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - L'0');
+            --scale;
+        }
+    }
+    // 19 digits cannot overflow 64 bits; the exponent is refused before it grows large.
+    if (!any || significant > 19) {
+        return false;
+    }
+    if (p != end && (*p == L'e' || *p == L'E')) {
+        ++p;
+        const bool down = p != end && *p == L'-';
+        p += p != end && (*p == L'-' || *p == L'+') ? 1 : 0;
+        if (p == end) {
+            return false;
+        }
+        int exponent = 0;
+        for (; p != end && IsDigit(*p) && exponent < 1000; ++p) {
+            exponent = exponent * 10 + (*p - L'0');
+        }
+        scale += down ? -exponent : exponent;
+    }
+    if (p != end || digits > kExactSignificand ||
+        (digits != 0 && (scale > kExactPowers || scale < -kExactPowers))) {
+        return false;
+    }
+    if (digits == 0) {
+        *out = negative ? -0.0 : 0.0;  // whatever the exponent
+        return true;
+    }
+    const auto d = static_cast<double>(digits);
+    const double magnitude = scale >= 0 ? d * kPowersOfTen[scale] : d / kPowersOfTen[-scale];
+    *out = negative ? -magnitude : magnitude;
+    return true;
+#else
+    (void)p;
+    (void)end;
+    (void)out;
+    return false;
+#endif
+}
+
 }  // namespace
 
 template <>
@@ -245,6 +316,9 @@ bool convert<double>(const std::wstring& text, double* out) {
         if (p != end && *p == L'-') {
             return false;
         }
+    }
+    if (ReadShortDecimal(p, end, out)) {
+        return true;
     }
     char buf[kNumberBuffer];
     const auto count = static_cast<std::size_t>(end - p);
