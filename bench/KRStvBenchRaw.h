@@ -247,71 +247,120 @@ inline std::wstring RoundTripTime(const std::wstring& text) {
     return PrintTime(ticks);
 }
 
-// [-][d.]h:mm:ss[.f{1,7}] into ticks.
-inline bool ParseDuration(const std::wstring& text, std::int64_t* ticks) noexcept {
+// A run of decimal digits with leading zeros skipped; false when there is none or when more
+// than 18 significant digits follow (no duration has that many hours or days).
+inline bool Run(const wchar_t*& p, const wchar_t* end, std::uint64_t* value) noexcept {
+    const wchar_t* const first = p;
+    while (p != end && *p == L'0') {
+        ++p;
+    }
+    const wchar_t* const significant = p;
+    std::uint64_t v = 0;
+    for (; p != end && static_cast<unsigned>(*p) - L'0' <= 9; ++p) {
+        v = v * 10 + static_cast<unsigned>(*p - L'0');
+    }
+    *value = v;
+    return p != first && p - significant <= 18;
+}
+
+// [-][d.]h:mm:ss[.f{1,7}] to its canonical text [-][d.]hh:mm:ss[.f], written from the fields
+// of the text itself, with no tick count in between: hours beyond a day carry into the days,
+// minutes, seconds and the fraction's digits are copied (trailing zeros of the fraction
+// dropped), and a zero duration loses its sign. The one piece of arithmetic is the check that
+// the duration fits in a signed 64-bit count of 100 ns. A text that is no duration gives the
+// zero duration, as a value made of it holds.
+inline std::wstring RoundTripDuration(const std::wstring& text) {
+    static const std::wstring kZero = L"00:00:00";
+    constexpr std::uint64_t kMaxSeconds = 922'337'203'685;  // (2^63 - 1) ticks: .4775807 more
     const wchar_t* p = text.data();
     const wchar_t* const end = p + text.size();
     const bool negative = p != end && *p == L'-';
     p += negative ? 1 : 0;
-    std::int64_t first = 0;
-    const wchar_t* const start = p;
-    for (; p != end && static_cast<unsigned>(*p) - L'0' <= 9 && p - start < 12; ++p) {
-        first = first * 10 + (*p - L'0');
+    std::uint64_t days = 0;
+    std::uint64_t hours = 0;
+    if (!Run(p, end, &hours)) {
+        return kZero;
     }
-    if (p == start) {
-        return false;
-    }
-    std::int64_t days = 0;
-    std::int64_t hours = first;
     if (p != end && *p == L'.') {
         ++p;
-        days = first;
-        int h = 0;
-        if (!Digits(p, end, 2, &h) || h > 23) {
-            return false;
+        days = hours;
+        const wchar_t* const h = p;
+        if (!Run(p, end, &hours) || p - h > 2 || hours > 23) {
+            return kZero;
         }
-        hours = h;
     }
-    int mi = 0, s = 0;
-    std::int64_t fraction = 0;
-    if (!Expect(p, end, L':') || !Digits(p, end, 2, &mi) || !Expect(p, end, L':') ||
-        !Digits(p, end, 2, &s) || !Fraction(p, end, &fraction) || p != end || mi > 59 || s > 59) {
-        return false;
+    const wchar_t* const clock = p;  // ":mm:ss"
+    int minutes = 0;
+    int seconds = 0;
+    if (!Expect(p, end, L':') || !Digits(p, end, 2, &minutes) || !Expect(p, end, L':') ||
+        !Digits(p, end, 2, &seconds) || minutes > 59 || seconds > 59) {
+        return kZero;
     }
-    const std::int64_t magnitude =
-        ((days * 24 + hours) * 3'600 + mi * 60 + s) * kTicksPerSecond + fraction;
-    *ticks = negative ? -magnitude : magnitude;
-    return true;
-}
-
-// [-][d.]hh:mm:ss[.f]
-inline std::wstring PrintDuration(std::int64_t ticks) {
-    const std::uint64_t magnitude =
-        ticks < 0 ? 0 - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks);
-    const std::uint64_t seconds = magnitude / kTicksPerSecond;
-    const std::uint64_t days = seconds / 86'400;
-    char buf[40];
-    char* p = buf;
-    if (ticks < 0) {
-        *p++ = '-';
+    const wchar_t* fraction = p;
+    const wchar_t* fractionEnd = p;
+    if (p != end && *p == L'.') {
+        fraction = ++p;
+        while (p != end && static_cast<unsigned>(*p) - L'0' <= 9) {
+            ++p;
+        }
+        fractionEnd = p;
+        if (fractionEnd == fraction || fractionEnd - fraction > 7) {
+            return kZero;
+        }
+    }
+    if (p != end) {
+        return kZero;
+    }
+    while (fractionEnd != fraction && fractionEnd[-1] == L'0') {
+        --fractionEnd;
+    }
+    days += hours / 24;
+    hours %= 24;
+    std::uint64_t total = 0;  // whole seconds
+    if (__builtin_mul_overflow(days, std::uint64_t{86'400}, &total) ||
+        __builtin_add_overflow(total, hours * 3'600 + static_cast<unsigned>(minutes * 60 + seconds),
+                               &total) ||
+        total > kMaxSeconds) {
+        return kZero;
+    }
+    if (total == kMaxSeconds) {  // only here does the fraction decide
+        std::uint64_t ticks = 0;
+        int count = 0;
+        for (const wchar_t* f = fraction; f != fractionEnd; ++f, ++count) {
+            ticks = ticks * 10 + static_cast<unsigned>(*f - L'0');
+        }
+        for (; count < 7; ++count) {
+            ticks *= 10;
+        }
+        if (ticks > 4'775'807u + (negative ? 1u : 0u)) {
+            return kZero;
+        }
+    }
+    wchar_t buf[48];
+    wchar_t* o = buf;
+    if (negative && (total != 0 || fractionEnd != fraction)) {
+        *o++ = L'-';
     }
     if (days != 0) {
-        p = std::to_chars(p, buf + sizeof buf, days).ptr;
-        *p++ = '.';
+        char digits[24];
+        const char* const last = std::to_chars(digits, digits + sizeof digits, days).ptr;
+        for (const char* d = digits; d != last; ++d) {
+            *o++ = static_cast<wchar_t>(*d);
+        }
+        *o++ = L'.';
     }
-    p = Put(p, static_cast<unsigned>(seconds / 3'600 % 24), 2);
-    *p++ = ':';
-    p = Put(p, static_cast<unsigned>(seconds / 60 % 60), 2);
-    *p++ = ':';
-    p = Put(p, static_cast<unsigned>(seconds % 60), 2);
-    p = PutFraction(p, magnitude % kTicksPerSecond);
-    return Widen(buf, p);
-}
-
-inline std::wstring RoundTripDuration(const std::wstring& text) {
-    std::int64_t ticks = 0;
-    ParseDuration(text, &ticks);
-    return PrintDuration(ticks);
+    *o++ = static_cast<wchar_t>(L'0' + hours / 10);
+    *o++ = static_cast<wchar_t>(L'0' + hours % 10);
+    for (const wchar_t* c = clock; c != clock + 6; ++c) {
+        *o++ = *c;
+    }
+    if (fractionEnd != fraction) {
+        *o++ = L'.';
+        for (const wchar_t* f = fraction; f != fractionEnd; ++f) {
+            *o++ = *f;
+        }
+    }
+    return std::wstring(buf, o);
 }
 
 }  // namespace krbench::raw

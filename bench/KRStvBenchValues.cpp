@@ -313,7 +313,8 @@ void RegisterValues() {
     AddMakeValue("value_time", Stv::eVtTime, TimeTexts(), raw::RoundTripTime, DateTime);
 
     AddRow({"value_duration", "KRStvValue(eVtDuration, text)",
-            "hand-written parse and print into a stack buffer, build the std::wstring",
+            "fields checked and copied into the canonical text (hours carried into days, no tick "
+            "count), build the std::wstring",
             "date::parse + date::format of %T, sign by hand", 1.5, 5, "≤ 1.5× limit; ≥ 5× faster",
             "the returned std::wstring must allocate: {alloc} of it, in ours and the limit alike"});
     AddMakeValue("value_duration", Stv::eVtDuration, DurationTexts(), raw::RoundTripDuration,
