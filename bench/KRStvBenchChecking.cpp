@@ -367,14 +367,16 @@ void RegisterChecking() {
     // formatting the same number that it already holds.
     struct Readings {
         std::vector<KRStvValue> values;
+        std::vector<std::wstring> texts;  // their canonical texts
         std::vector<double> numbers;
     };
     static const Readings readings = [] {
         Readings r;
         for (const std::wstring& t : ReadingTexts()) {
             r.values.emplace_back(Stv::eVtDouble, t);
+            r.texts.push_back(r.values.back().GetAsString());
             double d = 0.0;
-            raw::ParseDouble(r.values.back().GetAsString(), &d);
+            raw::ParseDouble(r.texts.back(), &d);
             r.numbers.push_back(d);
         }
         return r;
@@ -399,7 +401,7 @@ void RegisterChecking() {
         std::size_t i = 0;
         for (auto _ : state) {
             double d = 0.0;
-            bool r = Gen::convert<double>(readings.values[i++ & kMask].GetAsString(), &d);
+            bool r = Gen::convert<double>(readings.texts[i++ & kMask], &d);
             benchmark::DoNotOptimize(r);
             benchmark::DoNotOptimize(d);
         }

@@ -14,8 +14,8 @@ namespace {
 
 // Measured by KRStvBenchQt.cpp with Qt 6.4.2 (Debian) on AMD EPYC, 2026-12-25, medians of 15
 // repetitions over the same inputs. Update them whenever the Qt rows are measured again.
-constexpr double kQtFormatNs = 0;   // QString("%1 °C").arg(d, 0, 'f', 1)
-constexpr double kQtCompareNs = 0;  // QVariant::compare of two held doubles
+constexpr double kQtFormatNs = 177.1;  // QString("%1 °C").arg(d, 0, 'f', 1)
+constexpr double kQtCompareNs = 11.6;  // QVariant::compare of two held doubles
 
 void AddRecorded(const std::string& rowId, ECase kind, double ops, double ns) {
     AddCase(

@@ -183,7 +183,7 @@ constexpr std::uint64_t kExactSignificand = std::uint64_t{1} << 53;
 // for every text that is not a decimal number at all: the general path decides those. Needs
 // arithmetic in double precision (no wider intermediate results).
 bool ReadShortDecimal(const wchar_t* p, const wchar_t* end, double* out) noexcept {
-#if FLT_EVAL_METHOD == 0
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     const bool negative = p != end && *p == L'-';  // the caller has taken a '+' off
     p += negative ? 1 : 0;
     std::uint64_t digits = 0;
