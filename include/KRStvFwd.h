@@ -1,5 +1,6 @@
-// Forward declarations of the types that are passed around everywhere in the storage
-// variable library. Handles, key-mapping numbers and value keys are std::int32_t.
+/// @file
+/// Forward declarations of the types that are passed around everywhere in the storage
+/// variable library. Handles, key-mapping numbers and value keys are std::int32_t.
 #ifndef KRSTV_FWD_H_
 #define KRSTV_FWD_H_
 

@@ -1,6 +1,7 @@
-// Storage variables: one abstract base that owns a variable's definition and four kinds on it
-// (user-defined, system, stream, physical stream). Whoever creates a variable owns it and may
-// delete it through a base pointer; setters store what they are given and report nothing.
+/// @file
+/// Storage variables: one abstract base that owns a variable's definition and four kinds on it
+/// (user-defined, system, stream, physical stream). Whoever creates a variable owns it and may
+/// delete it through a base pointer; setters store what they are given and report nothing.
 #ifndef KRSTV_STORAGEVARIABLE_H_
 #define KRSTV_STORAGEVARIABLE_H_
 
@@ -15,25 +16,25 @@
 
 namespace Stv {
 
-// Kind of a system variable. The values are contributed by the modules that register system
-// variable creators; this library treats them as opaque keys ordered by their signed value.
+/// Kind of a system variable. The values are contributed by the modules that register system
+/// variable creators; this library treats them as opaque keys ordered by their signed value.
 enum ETypeSysv : std::int32_t {};
 
-// Kind of a stream. Only 3 is fixed here; all other values belong to the callers.
+/// Kind of a stream. Only 3 is fixed here; all other values belong to the callers.
 enum EStrvType : std::int32_t {
-    eStrvTypePhys = 3,  // carried by every physical stream variable
+    eStrvTypePhys = 3,  ///< carried by every physical stream variable
 };
 
 }  // namespace Stv
 
-// Abstract base of all variable kinds: a getter and a setter for every part of the definition.
-// References returned by GetName, GetDescription and GetValueUnit stay valid until that field
-// is set again (by its setter or SetProperties) or the variable is destroyed.
+/// Abstract base of all variable kinds: a getter and a setter for every part of the definition.
+/// References returned by GetName, GetDescription and GetValueUnit stay valid until that field
+/// is set again (by its setter or SetProperties) or the variable is destroyed.
 class KRSTV_API KRStvStorageVariable {
 public:
     explicit KRStvStorageVariable(const Stv::Properties& properties);
     KRStvStorageVariable(const KRStvStorageVariable& other) = default;
-    // Replaces the whole definition or, if copying it fails, leaves it as it was.
+    /// Replaces the whole definition or, if copying it fails, leaves it as it was.
     KRStvStorageVariable& operator=(const KRStvStorageVariable& other);
     virtual ~KRStvStorageVariable();
 
@@ -60,30 +61,30 @@ public:
     virtual void SetPredefinitionType(Stv::EPredefType predefType);
     virtual Stv::Range GetRange() const;
     virtual void SetRange(const Stv::Range& range);
-    virtual std::int32_t GetPrecision() const;  // -1 = not set
+    virtual std::int32_t GetPrecision() const;  ///< -1 = not set
     virtual void SetPrecision(const std::int32_t& precision);
     virtual bool IsScientificNotation() const;
     virtual void SetScientificNotation(bool scientific);
-    virtual std::wstring GetFormat() const;  // a copy, unlike name, description and unit
+    virtual std::wstring GetFormat() const;  ///< a copy, unlike name, description and unit
     virtual void SetFormat(const std::wstring& format);
     virtual bool IsOtherValueAllowed() const;
     virtual void SetOtherValueAllowed(bool otherValueAllowed);
-    virtual bool IsEditable() const;  // changes only with SetProperties
+    virtual bool IsEditable() const;  ///< changes only with SetProperties
     virtual bool IsVisible() const = 0;
 
-    // True when name, description and unit (read through their virtual getters) hold ASCII
-    // characters only; no other text is examined.
+    /// True when name, description and unit (read through their virtual getters) hold ASCII
+    /// characters only; no other text is examined.
     virtual bool IsValidASCII() const;
 
-    // Calls the visitor's Visit for the most derived kind of this variable. The visitor must
-    // not be null (checked in debug builds; release builds then do nothing).
+    /// Calls the visitor's Visit for the most derived kind of this variable. The visitor must
+    /// not be null (checked in debug builds; release builds then do nothing).
     virtual void Accept(KRStvVisitor* pVisitor) = 0;
 
 private:
     Stv::Properties m_properties;
 };
 
-// A variable defined by the user: the definition is taken unchanged. Always visible.
+/// A variable defined by the user: the definition is taken unchanged. Always visible.
 class KRSTV_API KRStvUserDefinedVariable : public KRStvStorageVariable {
 public:
     explicit KRStvUserDefinedVariable(const Stv::Properties& properties);
@@ -95,8 +96,8 @@ public:
     void Accept(KRStvVisitor* pVisitor) override;
 };
 
-// A system variable of one kind, fixed for the object's life. Construction sets update mode 4
-// whatever the definition says; a copy keeps the source's definition unchanged. Not assignable.
+/// A system variable of one kind, fixed for the object's life. Construction sets update mode 4
+/// whatever the definition says; a copy keeps the source's definition unchanged. Not assignable.
 class KRSTV_API KRStvSystemVariable : public KRStvStorageVariable {
 public:
     KRStvSystemVariable(Stv::ETypeSysv eTypeSysv, const Stv::Properties& properties, bool bVisible);
@@ -110,8 +111,8 @@ public:
     void Accept(KRStvVisitor* pVisitor) override;
 
 protected:
-    // Hidden from holders of a KRStvSystemVariable; through a KRStvStorageVariable it still
-    // stores the mode as the base does.
+    /// Hidden from holders of a KRStvSystemVariable; through a KRStvStorageVariable it still
+    /// stores the mode as the base does.
     void SetValueUpdate(Stv::EValueUpdate valueUpdate) override;
 
 private:
@@ -119,9 +120,9 @@ private:
     bool m_bVisible;
 };
 
-// A stream variable of one stream kind, fixed for the object's life. Construction sets update
-// mode 5 and value type 6 whatever the definition says; a copy keeps the source's definition
-// unchanged. Always visible; not assignable.
+/// A stream variable of one stream kind, fixed for the object's life. Construction sets update
+/// mode 5 and value type 6 whatever the definition says; a copy keeps the source's definition
+/// unchanged. Always visible; not assignable.
 class KRSTV_API KRStvStreamVariable : public KRStvStorageVariable {
 public:
     KRStvStreamVariable(Stv::EStrvType eStrvType, const Stv::Properties& properties);
@@ -138,8 +139,8 @@ private:
     Stv::EStrvType m_eStrvType;
 };
 
-// A stream variable of stream kind 3 with a physical type and unit. The references returned by
-// GetPhysType and GetPhysUnit stay valid until that field is set again. Not assignable.
+/// A stream variable of stream kind 3 with a physical type and unit. The references returned by
+/// GetPhysType and GetPhysUnit stay valid until that field is set again. Not assignable.
 class KRSTV_API KRStvPhysStreamVariable : public KRStvStreamVariable {
 public:
     KRStvPhysStreamVariable(const std::wstring& physType, const std::wstring& physUnit,

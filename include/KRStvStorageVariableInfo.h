@@ -1,6 +1,7 @@
-// Storage variable info: a small value record (handle, text, flag) for passing descriptions of
-// storage variables around, singly or as std::vector<KRStvStorageVariableInfo>, which the
-// library exports whole. The library gives the text and the flag no meaning.
+/// @file
+/// Storage variable info: a small value record (handle, text, flag) for passing descriptions of
+/// storage variables around, singly or as std::vector<KRStvStorageVariableInfo>, which the
+/// library exports whole. The library gives the text and the flag no meaning.
 #ifndef KRSTV_STORAGEVARIABLEINFO_H_
 #define KRSTV_STORAGEVARIABLEINFO_H_
 
@@ -17,7 +18,7 @@ struct KRSTV_API KRStvStorageVariableInfo {
         : m_hstv(hstv), m_strText(strText), m_bFlag(bFlag) {}
     KRStvStorageVariableInfo(const KRStvStorageVariableInfo&) = default;
     KRStvStorageVariableInfo& operator=(const KRStvStorageVariableInfo&) = default;
-    // A moved-from record keeps its handle and flag; its text is empty.
+    /// A moved-from record keeps its handle and flag; its text is empty.
     KRStvStorageVariableInfo(KRStvStorageVariableInfo&& other) noexcept
         : m_hstv(other.m_hstv),
           m_strText(std::exchange(other.m_strText, {})),
@@ -37,7 +38,7 @@ struct KRSTV_API KRStvStorageVariableInfo {
     bool m_bFlag = false;
 };
 
-// Built once, in the library.
+/// Built once, in the library.
 extern template class KRSTV_API std::vector<KRStvStorageVariableInfo>;
 
 #endif  // KRSTV_STORAGEVARIABLEINFO_H_

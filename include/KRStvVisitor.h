@@ -1,13 +1,14 @@
-// Visitors of storage variables: the abstract visitor that tells the variable kinds apart by
-// double dispatch, and visitors that record the visited variable in a typed view. Views hold
-// borrowed pointers, valid only while the visited variable lives.
+/// @file
+/// Visitors of storage variables: the abstract visitor that tells the variable kinds apart by
+/// double dispatch, and visitors that record the visited variable in a typed view. Views hold
+/// borrowed pointers, valid only while the visited variable lives.
 #ifndef KRSTV_VISITOR_H_
 #define KRSTV_VISITOR_H_
 
 #include "KRStvExport.h"
 #include "KRStvFwd.h"
 
-// Abstract visitor: a variable's Accept calls the Visit for its own most derived kind.
+/// Abstract visitor: a variable's Accept calls the Visit for its own most derived kind.
 class KRSTV_API KRStvVisitor {
 public:
     KRStvVisitor() = default;
@@ -22,7 +23,7 @@ public:
     virtual void Visit(KRStvStorageVariable* pVariable) = 0;
 };
 
-// Typed view of a variable: the pointers matching its kind are set, all others null.
+/// Typed view of a variable: the pointers matching its kind are set, all others null.
 struct KRStvStorageVariableTypes {
     void Clear() noexcept { *this = KRStvStorageVariableTypes(); }
     bool IsValid() const noexcept {
@@ -36,7 +37,7 @@ struct KRStvStorageVariableTypes {
     KRStvPhysStreamVariable* m_pPhysStrv = nullptr;
 };
 
-// Typed view with pointers to constant variables.
+/// Typed view with pointers to constant variables.
 struct KRStvStorageVariableTypesConst {
     void Clear() noexcept { *this = KRStvStorageVariableTypesConst(); }
     bool IsValid() const noexcept {
@@ -50,8 +51,8 @@ struct KRStvStorageVariableTypesConst {
     const KRStvPhysStreamVariable* m_pPhysStrv = nullptr;
 };
 
-// Records the last visited variable in m_types; every Visit clears the view first. With
-// exactType false a physical stream variable is recorded as a stream variable too.
+/// Records the last visited variable in m_types; every Visit clears the view first. With
+/// exactType false a physical stream variable is recorded as a stream variable too.
 class KRSTV_API KRStvStorageVariableTypesVisitor : public KRStvVisitor {
 public:
     explicit KRStvStorageVariableTypesVisitor(bool bExactType);
@@ -64,15 +65,15 @@ public:
     void Visit(KRStvStreamVariable* pVariable) override;
     void Visit(KRStvSystemVariable* pVariable) override;
     void Visit(KRStvUserDefinedVariable* pVariable) override;
-    void Visit(KRStvStorageVariable* pVariable) override;  // only clears the view
+    void Visit(KRStvStorageVariable* pVariable) override;  ///< only clears the view
 
-    KRStvStorageVariableTypes m_types;  // view of the last visited variable
+    KRStvStorageVariableTypes m_types;  ///< view of the last visited variable
 
 private:
     bool m_bExactType;
 };
 
-// Like KRStvStorageVariableTypesVisitor, with a view of constant variables.
+/// Like KRStvStorageVariableTypesVisitor, with a view of constant variables.
 class KRSTV_API KRStvStorageVariableTypesConstVisitor : public KRStvVisitor {
 public:
     explicit KRStvStorageVariableTypesConstVisitor(bool bExactType);
@@ -86,9 +87,9 @@ public:
     void Visit(KRStvStreamVariable* pVariable) override;
     void Visit(KRStvSystemVariable* pVariable) override;
     void Visit(KRStvUserDefinedVariable* pVariable) override;
-    void Visit(KRStvStorageVariable* pVariable) override;  // only clears the view
+    void Visit(KRStvStorageVariable* pVariable) override;  ///< only clears the view
 
-    KRStvStorageVariableTypesConst m_types;  // view of the last visited variable
+    KRStvStorageVariableTypesConst m_types;  ///< view of the last visited variable
 
 private:
     bool m_bExactType;
