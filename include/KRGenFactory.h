@@ -21,12 +21,17 @@
 template <class TProduct, class TKey, class... TArgs>
 class KRGenFactory {
 public:
-    using Creator = std::function<TProduct(TArgs...)>;
+    using Creator = std::function<TProduct(TArgs...)>;  ///< a creator function
+    /// The registry: creators by key, sorted by key in one contiguous array.
     using CreatorMap = boost::container::flat_map<TKey, Creator, std::less<TKey>>;
 
+    /// An empty registry.
     KRGenFactory() = default;
+    ///@{
+    /// Copies every key with a copy of its creator function, or takes the registry over.
     KRGenFactory(const KRGenFactory&) = default;
     KRGenFactory(KRGenFactory&&) noexcept = default;
+    ///@}
     virtual ~KRGenFactory() = default;
 
     /// Copies every key with a copy of its creator function; on std::bad_alloc this factory
@@ -38,6 +43,7 @@ public:
         }
         return *this;
     }
+    /// Takes the other's registry over.
     KRGenFactory& operator=(KRGenFactory&&) noexcept = default;
 
     /// Adds `creator` under `key` and returns true. If `key` is registered already, or
@@ -78,7 +84,7 @@ public:
     }
 
 protected:
-    CreatorMap m_mapCreators;
+    CreatorMap m_mapCreators;  ///< the registry
 };
 
 #endif  // KRGEN_FACTORY_H_

@@ -24,12 +24,14 @@
 /// no disposal.
 template <typename T>
 struct KRGenHmDelete {
+    /// Does nothing: a value leaves with its entry.
     void operator()(const T& /*t*/) const noexcept {}
 };
 
 /// A pointer element is owned by the map: it is deleted (a null pointer is ignored).
 template <typename T>
 struct KRGenHmDelete<T*> {
+    /// Deletes `p`.
     void operator()(T* p) const noexcept {
         static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T>,
                       "a polymorphic element must have a virtual destructor");
@@ -44,20 +46,25 @@ public:
     static_assert(std::is_integral_v<Handle> && std::is_signed_v<Handle>,
                   "handles are signed integers");
 
+    /// A generator that never issues hInvalid and starts at hFirst.
     KRGenHmHandleGenerator(Handle hInvalid, Handle hFirst) noexcept
         : m_hInvalid(hInvalid), m_hFirst(hFirst) {}
     virtual ~KRGenHmHandleGenerator() = default;
 
+    /// The handle that stands for "none".
     Handle GetHandleInvalid() const noexcept { return m_hInvalid; }
+    /// The first handle issued.
     Handle GetHandleFirst() const noexcept { return m_hFirst; }
 
 protected:
+    ///@{
     /// Copied only as part of a complete generator, never sliced.
     KRGenHmHandleGenerator(const KRGenHmHandleGenerator&) = default;
     KRGenHmHandleGenerator& operator=(const KRGenHmHandleGenerator&) = default;
+    ///@}
 
-    Handle m_hInvalid;
-    Handle m_hFirst;
+    Handle m_hInvalid;  ///< the handle that stands for "none"
+    Handle m_hFirst;    ///< the first handle issued
 };
 
 /// Generator that counts up from the last issued handle and, every m_nTidyInterval-th issue (0:
@@ -77,15 +84,21 @@ public:
           m_hLast(hLast),
           m_nIssued(nIssued),
           m_nTidyInterval(nTidyInterval) {}
+    ///@{
+    /// Copies every field: the copy goes on issuing where the original stands.
     KRGenHmHandleGeneratorTidy(const KRGenHmHandleGeneratorTidy&) = default;
     KRGenHmHandleGeneratorTidy& operator=(const KRGenHmHandleGeneratorTidy&) = default;
+    ///@}
     ~KRGenHmHandleGeneratorTidy() override = default;
 
     /// Forgets the last issued handle: the next candidate is the first handle again.
     virtual void Reset() { m_hLast = this->m_hInvalid; }
 
+    /// The handle issued last; the invalid handle when none was issued since the last reset.
     Handle GetHandleLast() const noexcept { return m_hLast; }
+    /// The issues counted towards the next reset.
     std::uint64_t GetIssued() const noexcept { return m_nIssued; }
+    /// Issues between two resets; 0: never reset.
     std::uint64_t GetTidyInterval() const noexcept { return m_nTidyInterval; }
 
     /// First half of an issue, used by the handle map: counts the issue (resetting when the
@@ -108,9 +121,9 @@ public:
     void SetHandleLast(Handle h) noexcept { m_hLast = h; }
 
 protected:
-    Handle m_hLast;
-    std::uint64_t m_nIssued;
-    std::uint64_t m_nTidyInterval;
+    Handle m_hLast;                 ///< the handle issued last (invalid: none)
+    std::uint64_t m_nIssued;        ///< issues counted towards the next reset
+    std::uint64_t m_nTidyInterval;  ///< issues between two resets; 0: never
 };
 
 template <typename Handle, typename T, typename DeletePolicy, typename Generator>
@@ -130,7 +143,9 @@ class KRGenHmHandleFmap;
 template <typename Handle, typename T, typename Map, typename DeletePolicy, typename Generator>
 class KRGenHmHandleMap : private boost::noncopyable {
 public:
+    /// Iterator over (handle, element) pairs, ascending by handle.
     using const_iterator = typename Map::const_iterator;
+    /// The range of all (handle, element) pairs.
     using iterator_range = boost::iterator_range<const_iterator>;
 
     /// hDefault is the first handle issued; tDefault is returned for absent handles.
@@ -153,7 +168,9 @@ public:
     /// the map is destroyed its dynamic type is this class).
     virtual ~KRGenHmHandleMap() { RemoveAllImpl(); }
 
+    /// Whether no entry is stored.
     virtual bool IsEmpty() const { return m_map.empty(); }
+    /// The number of entries.
     virtual std::size_t GetSize() const { return m_map.size(); }
     /// Deletes every entry as Delete does, ascending by handle; the generator is not reset.
     virtual void Clear() {
@@ -171,12 +188,16 @@ public:
             RemoveAllImpl();
         }
     }
-    /// Iterators are invalidated by every insertion and removal on a flat map.
+    /// (handle, element) pairs, ascending. Iterators are invalidated by every insertion and
+    /// removal on a flat map.
     virtual iterator_range GetIteratorRange() const {
         return iterator_range(m_map.cbegin(), m_map.cend());
     }
+    /// The first (handle, element) pair.
     virtual const_iterator GetIteratorBegin() const { return m_map.cbegin(); }
+    /// The end of the (handle, element) pairs.
     virtual const_iterator GetIteratorEnd() const { return m_map.cend(); }
+    /// The first handle issued.
     virtual Handle GetHandleDefault() const { return m_hDefault; }
     /// All handles, ascending.
     virtual std::vector<Handle> GetHandles() const {
@@ -209,6 +230,7 @@ public:
         m_generator.SetHandleLast(h == m_hInvalid ? m_generator.GetHandleInvalid() : h);
         return h;
     }
+    /// Whether an entry is stored under h.
     virtual bool Has(Handle h) const { return HasImpl(h); }
     /// True when h is present; the element is then copied to *pOut unless pOut is null. When h
     /// is absent, *pOut is left as it was.
@@ -423,10 +445,12 @@ class KRGenHmHandleFmap
                          DeletePolicy, Generator>;
 
 public:
+    /// hDefault is the first handle issued; tDefault is returned for absent handles.
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault)
         : Base(hInvalid, hDefault, tDefault) {
         this->m_pPlainTable = this->VirtualTable();
     }
+    /// As above, with a copy of the given generator.
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault,
                       const Generator& generator)
         : Base(hInvalid, hDefault, tDefault, generator) {

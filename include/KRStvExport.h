@@ -11,6 +11,7 @@
 #define KRSTV_API __declspec(dllimport)
 #endif
 #else
+/// Marks the exported interface of the library (its classes, functions and objects).
 #define KRSTV_API __attribute__((visibility("default")))
 #endif
 

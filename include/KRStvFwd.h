@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+/// Definitions of storage variables: the records and enumerations of a variable's definition,
+/// the value types and the "not set" texts.
 namespace Stv {
 
 enum EValueType : std::int32_t;

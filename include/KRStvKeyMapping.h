@@ -15,16 +15,19 @@
 
 /// One entry of the key mapping; -1 in every field when default-constructed.
 struct KRStvKeyMappingEntry : boost::totally_ordered<KRStvKeyMappingEntry> {
+    /// -1 in every field.
     KRStvKeyMappingEntry() = default;
+    /// The three fields as given.
     KRStvKeyMappingEntry(std::int32_t hstv, std::int32_t hstvValueKey,
                          std::int32_t hstvValue) noexcept
         : m_hstv(hstv), m_hstvValueKey(hstvValueKey), m_hstvValue(hstvValue) {}
 
-    std::int32_t m_hstv = -1;
-    std::int32_t m_hstvValueKey = -1;
-    std::int32_t m_hstvValue = -1;
+    std::int32_t m_hstv = -1;          ///< handle of the storage variable
+    std::int32_t m_hstvValueKey = -1;  ///< value key, a number of the caller's
+    std::int32_t m_hstvValue = -1;     ///< the value, typically a handle in a value container
 };
 
+/// The same three fields.
 inline bool operator==(const KRStvKeyMappingEntry& lhs, const KRStvKeyMappingEntry& rhs) noexcept {
     return lhs.m_hstv == rhs.m_hstv && lhs.m_hstvValueKey == rhs.m_hstvValueKey &&
            lhs.m_hstvValue == rhs.m_hstvValue;
@@ -46,6 +49,7 @@ inline bool operator<(const KRStvKeyMappingEntry& lhs, const KRStvKeyMappingEntr
 /// in the order in which they were added. Result vectors are independent of the table.
 class KRSTV_API KRStvKeyMapping {
 public:
+    /// An empty table.
     KRStvKeyMapping();
     virtual ~KRStvKeyMapping();
     KRStvKeyMapping(const KRStvKeyMapping&) = delete;
@@ -55,6 +59,7 @@ public:
     bool Add(std::int32_t hstv, std::int32_t hstvValueKey, std::int32_t hstvValue);
     /// Erases the entry of the pair; false when there is none.
     bool Remove(std::int32_t hstv, std::int32_t hstvValueKey);
+    /// Erases every entry.
     void Clear();
 
     /// The value of the pair, or -1 when there is none. An entry whose value is -1 cannot be
@@ -67,10 +72,12 @@ public:
 
     /// Every entry once, in no defined order.
     std::vector<KRStvKeyMappingEntry> GetEntries() const;
+    ///@{
     /// The entries with the given field, in the order in which they were added.
     std::vector<KRStvKeyMappingEntry> GetEntriesHstv(std::int32_t hstv) const;
     std::vector<KRStvKeyMappingEntry> GetEntriesHstvValueKey(std::int32_t hstvValueKey) const;
     std::vector<KRStvKeyMappingEntry> GetEntriesHstvValue(std::int32_t hstvValue) const;
+    ///@}
 
 private:
     struct Table;

@@ -39,8 +39,11 @@ enum EPredefType : std::int32_t {
 
 /// How numbers, times and durations of a variable are written.
 struct Notation {
+    /// Precision not set, fixed notation, no mask.
     Notation() = default;
+    /// The format mask `format` (of times and durations); precision not set, fixed notation.
     explicit Notation(const std::wstring& format) : m_strFormat(format) {}
+    /// `precision` decimals (-1: not set) in scientific or fixed notation; no mask.
     Notation(std::int32_t precision, bool scientific)
         : m_lPrecision(precision), m_bScientific(scientific) {}
 
@@ -53,6 +56,7 @@ struct Notation {
 /// Every comparison follows IEEE rules: -0.0 equals 0.0, and a NaN bound or value is never in
 /// range.
 struct Range {
+    /// The interval [min, max], stored without any test; Range() is the empty range.
     constexpr Range(double min = 0.0, double max = 0.0) noexcept : m_dMin(min), m_dMax(max) {}
 
     /// True exactly for {0.0, 0.0} (either zero sign): the range was never set. {5.0, 5.0} is
@@ -95,19 +99,24 @@ struct KRSTV_API Properties {
     /// Nothing else is examined.
     bool IsValid() const noexcept;
 
-    std::wstring m_strName;
-    std::wstring m_strDescription;
-    EScope m_eScope;
-    EValueType m_eValueType;
-    std::wstring m_strValueUnit;  ///< empty (g_ValueUnitInvalid) = no unit
-    EValueUpdate m_eValueUpdate;
+    std::wstring m_strName;         ///< name of the variable
+    std::wstring m_strDescription;  ///< description of the variable
+    EScope m_eScope;                ///< scope; 0 makes the definition invalid
+    EValueType m_eValueType;        ///< value type of the values; -1 makes it invalid
+    std::wstring m_strValueUnit;    ///< empty (g_ValueUnitInvalid) = no unit
+    EValueUpdate m_eValueUpdate;    ///< how the value is updated
+    /// Which restriction applies: none, the predefined lists or the range; -1 makes the
+    /// definition invalid.
     EPredefType m_ePredefType;
+    /// Predefined texts: the allowed texts of a string variable, the labels of a boolean (0 for
+    /// false, 1 for true), and for a list of numbers what makes the list apply (not empty).
     std::vector<std::wstring> m_vecPredefinedString;
+    /// Predefined numbers: the allowed values of a double variable with a list.
     std::vector<double> m_vecPredefinedDouble;
-    Range m_range;
+    Range m_range;              ///< allowed numbers, both bounds inclusive; {0, 0}: not set
     bool m_bOtherValueAllowed;  ///< values outside the predefined lists are accepted
-    Notation m_notation;
-    bool m_bEditable;
+    Notation m_notation;        ///< precision, scientific flag and mask of times and durations
+    bool m_bEditable;           ///< the variable may be edited
 };
 
 }  // namespace Stv

@@ -25,8 +25,10 @@ public:
     using StvMap =
         KRGenHmHandleFmap<std::int32_t, KRStvStorageVariable*, KRGenHmDelete<KRStvStorageVariable*>,
                           KRGenHmHandleGeneratorTidy<std::int32_t>>;
+    /// Iterator over (handle, variable) pairs, ascending by handle.
     using const_iterator = StvMap::const_iterator;
 
+    /// An empty container; the first handle issued is 0.
     KRStvStorageVariableContainer();
     /// Deletes every variable, as Clear does.
     virtual ~KRStvStorageVariableContainer();
@@ -47,17 +49,24 @@ public:
 
     /// The variable under h (borrowed), or null.
     KRStvStorageVariable* GetStv(std::int32_t h) const;
+    /// Whether a variable is stored under h.
     bool HasStv(std::int32_t h) const;
+    ///@{
     /// (handle, variable) pairs, ascending; invalidated when a variable enters or leaves.
     const_iterator GetIteratorBegin() const;
     const_iterator GetIteratorEnd() const;
+    ///@}
 
-    /// Handles, ascending: all of them; those of one kind. Physical stream variables count as
-    /// stream variables.
+    /// The handles of all variables, ascending.
     std::vector<std::int32_t> GetStvHandles() const;
+    /// The handles of the user-defined variables, ascending.
     std::vector<std::int32_t> GetUdvHandles() const;
+    /// The handles of the system variables, ascending.
     std::vector<std::int32_t> GetSysvHandles() const;
+    /// The handles of the stream variables, physical ones included, ascending.
     std::vector<std::int32_t> GetStrvHandles() const;
+    /// The handles of the stream variables of stream kind eType (3 for the physical ones),
+    /// ascending.
     std::vector<std::int32_t> GetStrvHandles(Stv::EStrvType eType) const;
 
     /// The lowest handle of a system variable of type eType, or -1. One hash lookup while the

@@ -25,8 +25,10 @@ class KRSTV_API KRStvStorageVariablesFactory {
 public:
     /// Copy the whole registry: every type with a copy of its creator function. On
     /// std::bad_alloc the target keeps its registry; assignment to itself does nothing.
+    ///@{
     KRStvStorageVariablesFactory(const KRStvStorageVariablesFactory& other);
     KRStvStorageVariablesFactory& operator=(const KRStvStorageVariablesFactory& other);
+    ///@}
 
     /// The singleton; never null.
     static KRStvStorageVariablesFactory* Instance();
@@ -84,12 +86,18 @@ private:
 /// definition is made. Creators are held by value, never deleted through this base.
 class KRSTV_API KRStvStorageVariableCreator {
 public:
+    ///@{
+    /// A creator whose variables get copies of `properties` (taken over by the first form).
     explicit KRStvStorageVariableCreator(Stv::Properties&& properties);
     explicit KRStvStorageVariableCreator(const Stv::Properties& properties);
+    ///@}
+    ///@{
+    /// Copies or takes over the template definition.
     KRStvStorageVariableCreator(const KRStvStorageVariableCreator& other) = default;
     KRStvStorageVariableCreator(KRStvStorageVariableCreator&& other) = default;
     KRStvStorageVariableCreator& operator=(const KRStvStorageVariableCreator& other) = default;
     KRStvStorageVariableCreator& operator=(KRStvStorageVariableCreator&& other) = default;
+    ///@}
 
     /// Creates one new variable; the caller owns it.
     virtual KRStvStorageVariable* operator()() const = 0;
@@ -97,7 +105,7 @@ public:
 protected:
     ~KRStvStorageVariableCreator() = default;
 
-    Stv::Properties m_properties;
+    Stv::Properties m_properties;  ///< the template of every created variable's definition
 };
 
 /// Creator of the system variables of one type. Each call looks the name and the description
@@ -124,8 +132,11 @@ public:
                                Stv::EValueType eValueType, bool bEditable, bool bOtherValueAllowed,
                                bool bVisible);
 
+    ///@{
+    /// Copies or takes over type, text identifiers, visibility and template.
     KRStvSystemVariableCreator(const KRStvSystemVariableCreator& other) = default;
     KRStvSystemVariableCreator(KRStvSystemVariableCreator&& other) = default;
+    ///@}
     KRStvSystemVariableCreator& operator=(const KRStvSystemVariableCreator& other) = delete;
     KRStvSystemVariableCreator& operator=(KRStvSystemVariableCreator&& other) = delete;
     ~KRStvSystemVariableCreator() = default;
@@ -134,16 +145,17 @@ public:
     /// Create of the result.
     KRStvSystemVariable* operator()() const override;
 
+    /// The kind of system variable that this creator makes.
     Stv::ETypeSysv GetTypeSysv() const { return m_eTypeSysv; }
 
 protected:
     /// A new KRStvSystemVariable of this creator's type and visibility with `properties`.
     virtual KRStvSystemVariable* Create(const Stv::Properties& properties) const;
 
-    Stv::ETypeSysv m_eTypeSysv;
+    Stv::ETypeSysv m_eTypeSysv;           ///< the kind of the created variables
     std::uint32_t m_uiNameTextId;         ///< 0: the template's name stays
     std::uint32_t m_uiDescriptionTextId;  ///< 0: the template's description stays
-    bool m_bVisible;
+    bool m_bVisible;                      ///< whether the created variables are visible
 };
 
 /// Registers a copy of a creator for its type while the registrar lives; the destructor
@@ -151,9 +163,11 @@ protected:
 /// this one is dropped silently, yet the destructor still removes the type's entry.
 ///
 /// Typically a static object of the contributing module:
+/// @code
 ///   static const KRStvSystemVariableRegistrar s_registrar(
 ///       KRStvSystemVariableCreator(kMyType, kNameId, kDescriptionId, kScope, Stv::eVtDouble,
 ///                                  false, false, true));
+/// @endcode
 class KRSTV_API KRStvSystemVariableRegistrar {
 public:
     /// Copies `creator` as its full type `TCreator`, so that the Create of a derived creator
@@ -166,6 +180,7 @@ public:
     KRStvSystemVariableRegistrar& operator=(const KRStvSystemVariableRegistrar&) = delete;
     ~KRStvSystemVariableRegistrar();
 
+    /// The kind that this registrar registered (and unregisters when it is destroyed).
     Stv::ETypeSysv GetTypeSysv() const { return m_eTypeSysv; }
 
 private:
@@ -182,7 +197,9 @@ KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(const TCreator& creat
         m_eTypeSysv, std::function<KRStvSystemVariable*()>([copy = creator]() { return copy(); }));
 }
 
+/// @cond KRSTV_INSTANTIATIONS
 extern template KRStvSystemVariableRegistrar::KRStvSystemVariableRegistrar(
     const KRStvSystemVariableCreator& creator);
+/// @endcond
 
 #endif  // KRSTV_STORAGEVARIABLESFACTORY_H_

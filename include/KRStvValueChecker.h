@@ -30,10 +30,15 @@ enum ECheckResult : std::int32_t {
 class KRSTV_API KRStvValueChecker {
 public:
     KRStvValueChecker() = default;
+    ///@{
+    /// A copy decides as the original does.
     KRStvValueChecker(const KRStvValueChecker&) = default;
     KRStvValueChecker& operator=(const KRStvValueChecker&) = default;
+    ///@}
     virtual ~KRStvValueChecker();
 
+    /// Whether `value` is acceptable for `variable`: true to accept, false to refuse. Reads the
+    /// value's payload as the checker's value type; the type that the value carries is ignored.
     virtual bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const = 0;
 };
 
@@ -42,7 +47,10 @@ public:
 /// may be null. The value type is fixed at construction: copyable, not assignable.
 class KRSTV_API KRStvValueCheckerDefault : public KRStvValueChecker {
 public:
+    /// The checker of value type `type`, any number (a number outside -1 to 7 accepts only the
+    /// empty payload).
     explicit KRStvValueCheckerDefault(Stv::EValueType type) noexcept : m_eVt(type) {}
+    /// A checker of the same value type.
     KRStvValueCheckerDefault(const KRStvValueCheckerDefault&) = default;
     KRStvValueCheckerDefault& operator=(const KRStvValueCheckerDefault&) = delete;
     ~KRStvValueCheckerDefault() override;
@@ -62,8 +70,11 @@ private:
 class KRSTV_API KRStvValueCheckerDouble : public KRStvValueChecker {
 public:
     KRStvValueCheckerDouble() = default;
+    ///@{
+    /// Stateless: copies decide alike.
     KRStvValueCheckerDouble(const KRStvValueCheckerDouble&) = default;
     KRStvValueCheckerDouble& operator=(const KRStvValueCheckerDouble&) = default;
+    ///@}
     ~KRStvValueCheckerDouble() override;
 
     bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
@@ -75,8 +86,11 @@ public:
 class KRSTV_API KRStvValueCheckerText : public KRStvValueChecker {
 public:
     KRStvValueCheckerText() = default;
+    ///@{
+    /// Stateless: copies decide alike.
     KRStvValueCheckerText(const KRStvValueCheckerText&) = default;
     KRStvValueCheckerText& operator=(const KRStvValueCheckerText&) = default;
+    ///@}
     ~KRStvValueCheckerText() override;
 
     bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
@@ -86,8 +100,11 @@ public:
 class KRSTV_API KRStvValueCheckerNull : public KRStvValueChecker {
 public:
     KRStvValueCheckerNull() = default;
+    ///@{
+    /// Stateless: copies decide alike.
     KRStvValueCheckerNull(const KRStvValueCheckerNull&) = default;
     KRStvValueCheckerNull& operator=(const KRStvValueCheckerNull&) = default;
+    ///@}
     ~KRStvValueCheckerNull() override;
 
     bool Check(const KRStvStorageVariable* variable, const KRStvValue& value) const override;
@@ -100,12 +117,16 @@ public:
 class KRSTV_API KRStvValueCheckerContainer {
 public:
     KRStvValueCheckerContainer();
+    ///@{
+    /// Copies every checker, keeping the value types of the default checkers.
     KRStvValueCheckerContainer(const KRStvValueCheckerContainer&) = default;
     KRStvValueCheckerContainer(KRStvValueCheckerContainer&&) = default;
+    ///@}
     KRStvValueCheckerContainer& operator=(const KRStvValueCheckerContainer&) = delete;
     KRStvValueCheckerContainer& operator=(KRStvValueCheckerContainer&&) = delete;
     ~KRStvValueCheckerContainer();
 
+    /// The process-wide container; never null.
     static KRStvValueCheckerContainer* Instance();
 
     /// The checker for `type`: the default checker of the type for 0, 1, 4, 5, 6 and 7, the

@@ -16,10 +16,12 @@ using KRStvValueMap =
     KRGenHmHandleMap<std::int32_t, KRStvValueData, std::map<std::int32_t, KRStvValueData>,
                      KRGenHmDelete<KRStvValueData>, KRGenHmHandleGeneratorTidy<std::int32_t>>;
 
-/// Built once, in the library.
+/// @cond KRSTV_INSTANTIATIONS
+// Built once, in the library.
 extern template class KRSTV_API
     KRGenHmHandleMap<std::int32_t, KRStvValueData, std::map<std::int32_t, KRStvValueData>,
                      KRGenHmDelete<KRStvValueData>, KRGenHmHandleGeneratorTidy<std::int32_t>>;
+/// @endcond
 
 /// The value map with invalid handle -1, default handle 0 and the empty payload as default
 /// element; handles once issued are not issued again.

@@ -21,10 +21,14 @@
 class KRSTV_API KRStvValueFormatter {
 public:
     KRStvValueFormatter() = default;
+    ///@{
+    /// Stateless: a copy formats as the original does.
     KRStvValueFormatter(const KRStvValueFormatter&) = default;
     KRStvValueFormatter& operator=(const KRStvValueFormatter&) = default;
+    ///@}
     virtual ~KRStvValueFormatter();
 
+    /// The display text of `value` for `variable`; the type that the value carries is ignored.
     virtual std::wstring Format(const KRStvStorageVariable* variable,
                                 const KRStvValue& value) const = 0;
 };
@@ -33,8 +37,11 @@ public:
 class KRSTV_API KRStvValueFormatterNull : public KRStvValueFormatter {
 public:
     KRStvValueFormatterNull() = default;
+    ///@{
+    /// Stateless: a copy formats as the original does.
     KRStvValueFormatterNull(const KRStvValueFormatterNull&) = default;
     KRStvValueFormatterNull& operator=(const KRStvValueFormatterNull&) = default;
+    ///@}
     ~KRStvValueFormatterNull() override;
 
     std::wstring Format(const KRStvStorageVariable* variable,
@@ -46,8 +53,11 @@ public:
 class KRSTV_API KRStvValueFormatterBoolean : public KRStvValueFormatter {
 public:
     KRStvValueFormatterBoolean() = default;
+    ///@{
+    /// Stateless: a copy formats as the original does.
     KRStvValueFormatterBoolean(const KRStvValueFormatterBoolean&) = default;
     KRStvValueFormatterBoolean& operator=(const KRStvValueFormatterBoolean&) = default;
+    ///@}
     ~KRStvValueFormatterBoolean() override;
 
     std::wstring Format(const KRStvStorageVariable* variable,
@@ -108,6 +118,7 @@ public:
     KRStvValueFormatterContainer& operator=(const KRStvValueFormatterContainer&) = delete;
     ~KRStvValueFormatterContainer();
 
+    /// The process-wide container; never null.
     static KRStvValueFormatterContainer* Instance();
 
     /// The display text of `value` for `variable`, by the formatter of the VARIABLE's value
