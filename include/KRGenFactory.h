@@ -27,8 +27,8 @@ public:
 
     /// An empty registry.
     KRGenFactory() = default;
-    ///@{
     /// Copies every key with a copy of its creator function, or takes the registry over.
+    ///@{
     KRGenFactory(const KRGenFactory&) = default;
     KRGenFactory(KRGenFactory&&) noexcept = default;
     ///@}

@@ -57,8 +57,8 @@ public:
     Handle GetHandleFirst() const noexcept { return m_hFirst; }
 
 protected:
-    ///@{
     /// Copied only as part of a complete generator, never sliced.
+    ///@{
     KRGenHmHandleGenerator(const KRGenHmHandleGenerator&) = default;
     KRGenHmHandleGenerator& operator=(const KRGenHmHandleGenerator&) = default;
     ///@}
@@ -84,8 +84,8 @@ public:
           m_hLast(hLast),
           m_nIssued(nIssued),
           m_nTidyInterval(nTidyInterval) {}
-    ///@{
     /// Copies every field: the copy goes on issuing where the original stands.
+    ///@{
     KRGenHmHandleGeneratorTidy(const KRGenHmHandleGeneratorTidy&) = default;
     KRGenHmHandleGeneratorTidy& operator=(const KRGenHmHandleGeneratorTidy&) = default;
     ///@}

@@ -51,6 +51,7 @@ class KRSTV_API KRStvKeyMapping {
 public:
     /// An empty table.
     KRStvKeyMapping();
+    /// Virtual: a derived table may be deleted through this base.
     virtual ~KRStvKeyMapping();
     KRStvKeyMapping(const KRStvKeyMapping&) = delete;
     KRStvKeyMapping& operator=(const KRStvKeyMapping&) = delete;
@@ -72,8 +73,8 @@ public:
 
     /// Every entry once, in no defined order.
     std::vector<KRStvKeyMappingEntry> GetEntries() const;
-    ///@{
     /// The entries with the given field, in the order in which they were added.
+    ///@{
     std::vector<KRStvKeyMappingEntry> GetEntriesHstv(std::int32_t hstv) const;
     std::vector<KRStvKeyMappingEntry> GetEntriesHstvValueKey(std::int32_t hstvValueKey) const;
     std::vector<KRStvKeyMappingEntry> GetEntriesHstvValue(std::int32_t hstvValue) const;

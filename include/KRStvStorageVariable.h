@@ -38,6 +38,7 @@ public:
     KRStvStorageVariable(const KRStvStorageVariable& other) = default;
     /// Replaces the whole definition or, if copying it fails, leaves it as it was.
     KRStvStorageVariable& operator=(const KRStvStorageVariable& other);
+    /// Virtual: a variable may be deleted through this base, as its container does.
     virtual ~KRStvStorageVariable();
 
     /// Stv::Properties::IsValid of the definition: scope, value type and predefinition type set.
@@ -47,74 +48,74 @@ public:
     /// Replaces the whole definition, the kind's own settings (update mode, value type) too;
     /// if copying fails, the definition stays as it was.
     virtual void SetProperties(const Stv::Properties& properties);
-    ///@{
     /// The name (Stv::Properties::m_strName).
+    ///@{
     virtual const std::wstring& GetName() const;
     virtual void SetName(const std::wstring& name);
     ///@}
-    ///@{
     /// The description (Stv::Properties::m_strDescription).
+    ///@{
     virtual const std::wstring& GetDescription() const;
     virtual void SetDescription(const std::wstring& description);
     ///@}
-    ///@{
     /// The unit shown after a number; empty (Stv::g_ValueUnitInvalid): none.
+    ///@{
     virtual const std::wstring& GetValueUnit() const;
     virtual void SetValueUnit(const std::wstring& valueUnit);
     ///@}
-    ///@{
     /// The predefined texts (a copy): allowed texts, boolean labels (0 false, 1 true).
+    ///@{
     virtual std::vector<std::wstring> GetPredefinedString() const;
     virtual void SetPredefinedString(const std::vector<std::wstring>& predefined);
     ///@}
-    ///@{
     /// The predefined numbers (a copy): the allowed values of a double variable with a list.
+    ///@{
     virtual std::vector<double> GetPredefinedDouble() const;
     virtual void SetPredefinedDouble(const std::vector<double>& predefined);
     ///@}
-    ///@{
     /// The scope; 0 makes the definition invalid.
+    ///@{
     virtual Stv::EScope GetScope() const;
     virtual void SetScope(Stv::EScope scope);
     ///@}
-    ///@{
     /// The value type, which picks the checker and the formatter of the variable's values.
+    ///@{
     virtual Stv::EValueType GetValueType() const;
     virtual void SetValueType(Stv::EValueType valueType);
     ///@}
-    ///@{
     /// The update mode (4 for a system variable, 5 for a stream variable from construction).
+    ///@{
     virtual Stv::EValueUpdate GetValueUpdate() const;
     virtual void SetValueUpdate(Stv::EValueUpdate valueUpdate);
     ///@}
-    ///@{
     /// The predefinition type: none, the predefined lists, or the range.
+    ///@{
     virtual Stv::EPredefType GetPredefinitionType() const;
     virtual void SetPredefinitionType(Stv::EPredefType predefType);
     ///@}
-    ///@{
     /// The range of numbers, both bounds inclusive; Range(0, 0) is "not set".
+    ///@{
     virtual Stv::Range GetRange() const;
     virtual void SetRange(const Stv::Range& range);
     ///@}
-    ///@{
     /// The decimals with which numbers are shown; -1 = not set (shown as 0).
+    ///@{
     virtual std::int32_t GetPrecision() const;
     virtual void SetPrecision(const std::int32_t& precision);
     ///@}
-    ///@{
     /// Whether numbers are shown in scientific notation.
+    ///@{
     virtual bool IsScientificNotation() const;
     virtual void SetScientificNotation(bool scientific);
     ///@}
-    ///@{
     /// The format mask of times and durations; GetFormat returns a copy, unlike the getters of
     /// name, description and unit.
+    ///@{
     virtual std::wstring GetFormat() const;
     virtual void SetFormat(const std::wstring& format);
     ///@}
-    ///@{
     /// Whether values outside the predefined lists are accepted.
+    ///@{
     virtual bool IsOtherValueAllowed() const;
     virtual void SetOtherValueAllowed(bool otherValueAllowed);
     ///@}
@@ -140,8 +141,8 @@ class KRSTV_API KRStvUserDefinedVariable : public KRStvStorageVariable {
 public:
     /// A user-defined variable with a copy of `properties`.
     explicit KRStvUserDefinedVariable(const Stv::Properties& properties);
-    ///@{
     /// Copies the definition.
+    ///@{
     KRStvUserDefinedVariable(const KRStvUserDefinedVariable& other) = default;
     KRStvUserDefinedVariable& operator=(const KRStvUserDefinedVariable& other) = default;
     ///@}

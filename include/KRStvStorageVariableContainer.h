@@ -51,8 +51,8 @@ public:
     KRStvStorageVariable* GetStv(std::int32_t h) const;
     /// Whether a variable is stored under h.
     bool HasStv(std::int32_t h) const;
-    ///@{
     /// (handle, variable) pairs, ascending; invalidated when a variable enters or leaves.
+    ///@{
     const_iterator GetIteratorBegin() const;
     const_iterator GetIteratorEnd() const;
     ///@}

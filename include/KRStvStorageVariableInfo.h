@@ -19,13 +19,13 @@ struct KRSTV_API KRStvStorageVariableInfo {
     /// The three fields as given.
     KRStvStorageVariableInfo(std::int32_t hstv, const std::wstring& strText, bool bFlag)
         : m_hstv(hstv), m_strText(strText), m_bFlag(bFlag) {}
-    ///@{
     /// Copies every field.
+    ///@{
     KRStvStorageVariableInfo(const KRStvStorageVariableInfo&) = default;
     KRStvStorageVariableInfo& operator=(const KRStvStorageVariableInfo&) = default;
     ///@}
-    ///@{
     /// A moved-from record keeps its handle and flag; its text is empty.
+    ///@{
     KRStvStorageVariableInfo(KRStvStorageVariableInfo&& other) noexcept
         : m_hstv(other.m_hstv),
           m_strText(std::exchange(other.m_strText, {})),

@@ -86,13 +86,13 @@ private:
 /// definition is made. Creators are held by value, never deleted through this base.
 class KRSTV_API KRStvStorageVariableCreator {
 public:
-    ///@{
     /// A creator whose variables get copies of `properties` (taken over by the first form).
+    ///@{
     explicit KRStvStorageVariableCreator(Stv::Properties&& properties);
     explicit KRStvStorageVariableCreator(const Stv::Properties& properties);
     ///@}
-    ///@{
     /// Copies or takes over the template definition.
+    ///@{
     KRStvStorageVariableCreator(const KRStvStorageVariableCreator& other) = default;
     KRStvStorageVariableCreator(KRStvStorageVariableCreator&& other) = default;
     KRStvStorageVariableCreator& operator=(const KRStvStorageVariableCreator& other) = default;
@@ -103,6 +103,7 @@ public:
     virtual KRStvStorageVariable* operator()() const = 0;
 
 protected:
+    /// Not virtual: creators are held by value, never deleted through this base.
     ~KRStvStorageVariableCreator() = default;
 
     Stv::Properties m_properties;  ///< the template of every created variable's definition
@@ -132,8 +133,8 @@ public:
                                Stv::EValueType eValueType, bool bEditable, bool bOtherValueAllowed,
                                bool bVisible);
 
-    ///@{
     /// Copies or takes over type, text identifiers, visibility and template.
+    ///@{
     KRStvSystemVariableCreator(const KRStvSystemVariableCreator& other) = default;
     KRStvSystemVariableCreator(KRStvSystemVariableCreator&& other) = default;
     ///@}
@@ -178,6 +179,7 @@ public:
     /// A copy would unregister the type a second time.
     KRStvSystemVariableRegistrar(const KRStvSystemVariableRegistrar&) = delete;
     KRStvSystemVariableRegistrar& operator=(const KRStvSystemVariableRegistrar&) = delete;
+    /// Unregisters the type, also when this registrar's creator was dropped for an earlier one.
     ~KRStvSystemVariableRegistrar();
 
     /// The kind that this registrar registered (and unregisters when it is destroyed).

@@ -30,8 +30,8 @@ enum EValueType : std::int32_t {
     eVtIntOrNone = 7,   ///< a 32-bit integer or none (the empty value, read as -1)
 };
 
-///@{
 /// A unit, physical type or physical unit that is not set: the empty text.
+///@{
 KRSTV_API extern const std::wstring g_ValueUnitInvalid;
 KRSTV_API extern const std::wstring g_PhysTypeInvalid;
 KRSTV_API extern const std::wstring g_PhysUnitInvalid;
@@ -57,8 +57,8 @@ struct KRStvValueData : boost::totally_ordered<KRStvValueData> {
     /// Takes over the text; `str` is left empty.
     explicit KRStvValueData(std::wstring&& str) noexcept : m_str(std::move(str)) { str.clear(); }
 
-    ///@{
     /// Copies and moves the text; a moved-from payload is empty.
+    ///@{
     KRStvValueData(const KRStvValueData& other) = default;
     KRStvValueData(KRStvValueData&& other) noexcept : m_str(std::move(other.m_str)) {
         other.m_str.clear();
@@ -301,8 +301,8 @@ public:
     /// Takes the text over where it is stored unchanged; `text` is left empty in every case.
     KRSTV_API KRStvValue(Stv::EValueType type, std::wstring&& text);
 
-    ///@{
     /// Copies type and payload; a move leaves `other` with its type and the empty payload.
+    ///@{
     KRStvValue(const KRStvValue& other) = default;
     KRStvValue(KRStvValue&& other) noexcept : m_eVt(other.m_eVt), m_data(std::move(other.m_data)) {}
     ///@}
@@ -322,8 +322,8 @@ public:
     }
     ~KRStvValue() = default;
 
-    ///@{
     /// The value that the matching constructor builds.
+    ///@{
     KRSTV_API static KRStvValue MakeStvValue(Stv::EValueType type, std::wstring&& text);
     KRSTV_API static KRStvValue MakeStvValue(Stv::EValueType type, const std::wstring& text);
     ///@}
@@ -390,9 +390,9 @@ public:
         rep.clear();
     }
 
-    ///@{
     /// Copies or takes over value and representation; a moved-from object keeps the value's
     /// type with the empty payload and the empty representation.
+    ///@{
     KRStvValueConst(const KRStvValueConst& other) = default;
     KRStvValueConst(KRStvValueConst&& other) noexcept
         : m_value(std::move(other.m_value)), m_strRep(std::move(other.m_strRep)) {

@@ -29,9 +29,10 @@ enum ECheckResult : std::int32_t {
 /// or the variable, and ignores the value type that the value carries.
 class KRSTV_API KRStvValueChecker {
 public:
+    /// Checkers hold no state.
     KRStvValueChecker() = default;
-    ///@{
     /// A copy decides as the original does.
+    ///@{
     KRStvValueChecker(const KRStvValueChecker&) = default;
     KRStvValueChecker& operator=(const KRStvValueChecker&) = default;
     ///@}
@@ -69,9 +70,10 @@ private:
 /// A null variable gives false.
 class KRSTV_API KRStvValueCheckerDouble : public KRStvValueChecker {
 public:
+    /// The double checker; it holds no state.
     KRStvValueCheckerDouble() = default;
-    ///@{
     /// Stateless: copies decide alike.
+    ///@{
     KRStvValueCheckerDouble(const KRStvValueCheckerDouble&) = default;
     KRStvValueCheckerDouble& operator=(const KRStvValueCheckerDouble&) = default;
     ///@}
@@ -85,9 +87,10 @@ public:
 /// predefinition type is not asked for. A null variable gives false.
 class KRSTV_API KRStvValueCheckerText : public KRStvValueChecker {
 public:
+    /// The text checker; it holds no state.
     KRStvValueCheckerText() = default;
-    ///@{
     /// Stateless: copies decide alike.
+    ///@{
     KRStvValueCheckerText(const KRStvValueCheckerText&) = default;
     KRStvValueCheckerText& operator=(const KRStvValueCheckerText&) = default;
     ///@}
@@ -99,9 +102,10 @@ public:
 /// Accepts everything; looks at neither the variable nor the value.
 class KRSTV_API KRStvValueCheckerNull : public KRStvValueChecker {
 public:
+    /// The checker that accepts everything.
     KRStvValueCheckerNull() = default;
-    ///@{
     /// Stateless: copies decide alike.
+    ///@{
     KRStvValueCheckerNull(const KRStvValueCheckerNull&) = default;
     KRStvValueCheckerNull& operator=(const KRStvValueCheckerNull&) = default;
     ///@}
@@ -116,9 +120,10 @@ public:
 /// copy every checker; there is no assignment.
 class KRSTV_API KRStvValueCheckerContainer {
 public:
+    /// A container of its own with the nine checkers, independent of Instance.
     KRStvValueCheckerContainer();
-    ///@{
     /// Copies every checker, keeping the value types of the default checkers.
+    ///@{
     KRStvValueCheckerContainer(const KRStvValueCheckerContainer&) = default;
     KRStvValueCheckerContainer(KRStvValueCheckerContainer&&) = default;
     ///@}

@@ -27,6 +27,8 @@ extern template class KRSTV_API
 /// element; handles once issued are not issued again.
 class KRSTV_API KRStvValueContainer : public KRStvValueMap {
 public:
+    /// An empty container: handles from 0 upward, -1 invalid, the empty payload for absent
+    /// handles.
     KRStvValueContainer();
     ~KRStvValueContainer() override;
 };

@@ -20,9 +20,10 @@
 /// type: an empty or unreadable payload, or a null variable, gives the empty text.
 class KRSTV_API KRStvValueFormatter {
 public:
+    /// Formatters hold no state between calls.
     KRStvValueFormatter() = default;
-    ///@{
     /// Stateless: a copy formats as the original does.
+    ///@{
     KRStvValueFormatter(const KRStvValueFormatter&) = default;
     KRStvValueFormatter& operator=(const KRStvValueFormatter&) = default;
     ///@}
@@ -36,9 +37,10 @@ public:
 /// The payload text unchanged; the variable is not looked at and may be null.
 class KRSTV_API KRStvValueFormatterNull : public KRStvValueFormatter {
 public:
+    /// The formatter that shows the payload as it is.
     KRStvValueFormatterNull() = default;
-    ///@{
     /// Stateless: a copy formats as the original does.
+    ///@{
     KRStvValueFormatterNull(const KRStvValueFormatterNull&) = default;
     KRStvValueFormatterNull& operator=(const KRStvValueFormatterNull&) = default;
     ///@}
@@ -52,9 +54,10 @@ public:
 /// variable has fewer than two predefined strings.
 class KRSTV_API KRStvValueFormatterBoolean : public KRStvValueFormatter {
 public:
+    /// The formatter of booleans by their labels.
     KRStvValueFormatterBoolean() = default;
-    ///@{
     /// Stateless: a copy formats as the original does.
+    ///@{
     KRStvValueFormatterBoolean(const KRStvValueFormatterBoolean&) = default;
     KRStvValueFormatterBoolean& operator=(const KRStvValueFormatterBoolean&) = default;
     ///@}
@@ -69,6 +72,7 @@ public:
 /// so sharing it between threads is safe.
 class KRSTV_API KRStvValueFormatterDouble : public KRStvValueFormatter {
 public:
+    /// The formatter of numbers; not copyable.
     KRStvValueFormatterDouble() = default;
     KRStvValueFormatterDouble(const KRStvValueFormatterDouble&) = delete;
     KRStvValueFormatterDouble& operator=(const KRStvValueFormatterDouble&) = delete;
@@ -85,6 +89,7 @@ private:
 /// locale, both fetched anew on every call. Each call uses a time formatter of its own.
 class KRSTV_API KRStvValueFormatterTime : public KRStvValueFormatter {
 public:
+    /// The formatter of points in time; not copyable.
     KRStvValueFormatterTime() = default;
     KRStvValueFormatterTime(const KRStvValueFormatterTime&) = delete;
     KRStvValueFormatterTime& operator=(const KRStvValueFormatterTime&) = delete;
@@ -99,6 +104,7 @@ public:
 /// uses a time formatter of its own.
 class KRSTV_API KRStvValueFormatterDuration : public KRStvValueFormatter {
 public:
+    /// The formatter of durations; not copyable.
     KRStvValueFormatterDuration() = default;
     KRStvValueFormatterDuration(const KRStvValueFormatterDuration&) = delete;
     KRStvValueFormatterDuration& operator=(const KRStvValueFormatterDuration&) = delete;
@@ -113,6 +119,7 @@ public:
 /// until the library is unloaded. Not copyable.
 class KRSTV_API KRStvValueFormatterContainer {
 public:
+    /// A container of its own with the five formatters, independent of Instance.
     KRStvValueFormatterContainer();
     KRStvValueFormatterContainer(const KRStvValueFormatterContainer&) = delete;
     KRStvValueFormatterContainer& operator=(const KRStvValueFormatterContainer&) = delete;

@@ -11,9 +11,10 @@
 /// Abstract visitor: a variable's Accept calls the Visit for its own most derived kind.
 class KRSTV_API KRStvVisitor {
 public:
+    /// The base holds nothing.
     KRStvVisitor() = default;
-    ///@{
     /// Visitors are copyable; the base holds nothing.
+    ///@{
     KRStvVisitor(const KRStvVisitor& other) = default;
     KRStvVisitor& operator=(const KRStvVisitor& other) = default;
     ///@}
@@ -69,8 +70,8 @@ class KRSTV_API KRStvStorageVariableTypesVisitor : public KRStvVisitor {
 public:
     /// With `bExactType` false a physical stream variable sets m_pStrv as well as m_pPhysStrv.
     explicit KRStvStorageVariableTypesVisitor(bool bExactType);
-    ///@{
     /// Copies the view and the flag.
+    ///@{
     KRStvStorageVariableTypesVisitor(const KRStvStorageVariableTypesVisitor& other) = default;
     KRStvStorageVariableTypesVisitor& operator=(const KRStvStorageVariableTypesVisitor& other) =
         default;
@@ -94,8 +95,8 @@ class KRSTV_API KRStvStorageVariableTypesConstVisitor : public KRStvVisitor {
 public:
     /// With `bExactType` false a physical stream variable sets m_pStrv as well as m_pPhysStrv.
     explicit KRStvStorageVariableTypesConstVisitor(bool bExactType);
-    ///@{
     /// Copies the view and the flag.
+    ///@{
     KRStvStorageVariableTypesConstVisitor(const KRStvStorageVariableTypesConstVisitor& other) =
         default;
     KRStvStorageVariableTypesConstVisitor& operator=(
