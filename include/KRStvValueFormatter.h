@@ -137,7 +137,7 @@ public:
 
     /// Whether Format can use the variable's format mask, beside Format: false for a null
     /// variable, and for a time or duration variable whose mask the time formatter refuses (an
-    /// unknown unquoted letter, for a time an unterminated quote), which Format would show
+    /// unknown unquoted letter, an unterminated quote), which Format would show
     /// with the faults written as themselves. True otherwise: the empty mask stands for the
     /// locale's default, and no other value type uses a mask.
     bool IsFormatValid(const KRStvStorageVariable* variable) const;
