@@ -47,7 +47,7 @@ plain: deps
 docs: deps
 	@echo "=== docs ==="
 	@rm -rf build/docs
-	doxygen docs/Doxyfile
+	{ cat docs/Doxyfile; echo "PROJECT_NUMBER = $$(sed -n 's/^project(KRStv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"; } | doxygen -
 
 # The reference as a browser shows it: the class index and one class page in headless Chromium
 # (part of `make test`).
