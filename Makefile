@@ -1,5 +1,5 @@
 # The commands of the README; each installs missing packages first.
-.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package
+.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
 PRESETS_TEST ?= dev asan tsan windows
@@ -29,6 +29,7 @@ test: deps
 	done
 	@$(MAKE) --no-print-directory plain
 	@$(MAKE) --no-print-directory fuzz-smoke
+	@$(MAKE) --no-print-directory docs-test
 
 # The whole tree (library, tests, benchmarks, examples) built without a preset in Release with
 # each of PLAIN_COMPILERS (part of `make test`; its tests ran in the presets).
@@ -40,6 +41,18 @@ plain: deps
 	        -DCMAKE_CXX_COMPILER=$$cxx -DKRSTV_WERROR=ON; \
 	    cmake --build build/plain-$$c; \
 	done
+
+# The reference documentation of the public headers in build/docs/html, the guide as its main
+# page. Any warning fails it (after all are listed), an undocumented public name among them.
+docs: deps
+	@echo "=== docs ==="
+	@rm -rf build/docs
+	{ cat docs/Doxyfile; echo "PROJECT_NUMBER = $$(sed -n 's/^project(KRStv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"; } | doxygen -
+
+# The reference as a browser shows it: the class index and one class page in headless Chromium
+# (part of `make test`).
+docs-test: docs
+	scripts/check-docs-html build/docs/html
 
 # The Debian packages libkrstv1 and libkrstv-dev in build/packages/.
 package: deps

@@ -1,6 +1,7 @@
-// Generic handle map: elements under integer handles that the map issues or the caller chooses.
-// The map owns its elements (pointers are deleted when they leave; only Remove hands one back).
-// Not safe for concurrent use, not even of const operations (issue changes the generator).
+/// @file
+/// Generic handle map: elements under integer handles that the map issues or the caller chooses.
+/// The map owns its elements (pointers are deleted when they leave; only Remove hands one back).
+/// Not safe for concurrent use, not even of const operations (issue changes the generator).
 #ifndef KRGEN_HANDLEMAP_H_
 #define KRGEN_HANDLEMAP_H_
 
@@ -19,16 +20,18 @@
 #include <utility>
 #include <vector>
 
-// Disposal policy of the handle map: an element that leaves the map is handed to it. Values need
-// no disposal.
+/// Disposal policy of the handle map: an element that leaves the map is handed to it. Values need
+/// no disposal.
 template <typename T>
 struct KRGenHmDelete {
+    /// Does nothing: a value leaves with its entry.
     void operator()(const T& /*t*/) const noexcept {}
 };
 
-// A pointer element is owned by the map: it is deleted (a null pointer is ignored).
+/// A pointer element is owned by the map: it is deleted (a null pointer is ignored).
 template <typename T>
 struct KRGenHmDelete<T*> {
+    /// Deletes `p`.
     void operator()(T* p) const noexcept {
         static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T>,
                       "a polymorphic element must have a virtual destructor");
@@ -36,60 +39,71 @@ struct KRGenHmDelete<T*> {
     }
 };
 
-// Base of the handle generators: the handle that stands for "none" and the first handle issued.
+/// Base of the handle generators: the handle that stands for "none" and the first handle issued.
 template <typename Handle>
 class KRGenHmHandleGenerator {
 public:
     static_assert(std::is_integral_v<Handle> && std::is_signed_v<Handle>,
                   "handles are signed integers");
 
+    /// A generator that never issues hInvalid and starts at hFirst.
     KRGenHmHandleGenerator(Handle hInvalid, Handle hFirst) noexcept
         : m_hInvalid(hInvalid), m_hFirst(hFirst) {}
     virtual ~KRGenHmHandleGenerator() = default;
 
+    /// The handle that stands for "none".
     Handle GetHandleInvalid() const noexcept { return m_hInvalid; }
+    /// The first handle issued.
     Handle GetHandleFirst() const noexcept { return m_hFirst; }
 
 protected:
-    // Copied only as part of a complete generator, never sliced.
+    /// Copied only as part of a complete generator, never sliced.
+    ///@{
     KRGenHmHandleGenerator(const KRGenHmHandleGenerator&) = default;
     KRGenHmHandleGenerator& operator=(const KRGenHmHandleGenerator&) = default;
+    ///@}
 
-    Handle m_hInvalid;
-    Handle m_hFirst;
+    Handle m_hInvalid;  ///< the handle that stands for "none"
+    Handle m_hFirst;    ///< the first handle issued
 };
 
-// Generator that counts up from the last issued handle and, every m_nTidyInterval-th issue (0:
-// never), starts again from the first handle, so that freed handles are taken again. After the
-// largest handle it also goes on from the first handle.
+/// Generator that counts up from the last issued handle and, every m_nTidyInterval-th issue (0:
+/// never), starts again from the first handle, so that freed handles are taken again. After the
+/// largest handle it also goes on from the first handle.
 template <typename Handle>
 class KRGenHmHandleGeneratorTidy : public KRGenHmHandleGenerator<Handle> {
 public:
-    // A fresh generator: nothing issued yet, so the first candidate is hFirst.
+    /// A fresh generator: nothing issued yet, so the first candidate is hFirst.
     KRGenHmHandleGeneratorTidy(Handle hInvalid, Handle hFirst,
                                std::uint64_t nTidyInterval = 0) noexcept
         : KRGenHmHandleGeneratorTidy(hInvalid, hFirst, hInvalid, 0, nTidyInterval) {}
-    // Every field given, e.g. to continue after hLast (hInvalid: nothing issued yet).
+    /// Every field given, e.g. to continue after hLast (hInvalid: nothing issued yet).
     KRGenHmHandleGeneratorTidy(Handle hInvalid, Handle hFirst, Handle hLast, std::uint64_t nIssued,
                                std::uint64_t nTidyInterval) noexcept
         : KRGenHmHandleGenerator<Handle>(hInvalid, hFirst),
           m_hLast(hLast),
           m_nIssued(nIssued),
           m_nTidyInterval(nTidyInterval) {}
+    /// Copies every field: the copy goes on issuing where the original stands.
+    ///@{
     KRGenHmHandleGeneratorTidy(const KRGenHmHandleGeneratorTidy&) = default;
     KRGenHmHandleGeneratorTidy& operator=(const KRGenHmHandleGeneratorTidy&) = default;
+    ///@}
     ~KRGenHmHandleGeneratorTidy() override = default;
 
-    // Forgets the last issued handle: the next candidate is the first handle again.
+    /// Forgets the last issued handle: the next candidate is the first handle again.
     virtual void Reset() { m_hLast = this->m_hInvalid; }
 
+    /// The handle issued last; the invalid handle when none was issued since the last reset.
     Handle GetHandleLast() const noexcept { return m_hLast; }
+    /// The issues counted towards the next reset.
     std::uint64_t GetIssued() const noexcept { return m_nIssued; }
+    /// Issues between two resets; 0: never reset.
     std::uint64_t GetTidyInterval() const noexcept { return m_nTidyInterval; }
 
-    // First half of an issue, used by the handle map: counts the issue (resetting when the
-    // interval is due) and returns the candidate, the first handle after a reset or after the
-    // largest handle, else the handle after the last one issued.
+    /// First half of an issue, used by the handle map: counts the issue (resetting when the
+    /// interval is due) and returns the candidate, the first handle after a reset or after the
+    /// largest handle, else the handle after the last one issued.
     Handle NextCandidate() {
         if (m_nTidyInterval != 0) {
             ++m_nIssued;
@@ -103,43 +117,45 @@ public:
         }
         return static_cast<Handle>(m_hLast + 1);
     }
-    // Second half of an issue: records the handle issued (m_hInvalid when none was free).
+    /// Second half of an issue: records the handle issued (m_hInvalid when none was free).
     void SetHandleLast(Handle h) noexcept { m_hLast = h; }
 
 protected:
-    Handle m_hLast;
-    std::uint64_t m_nIssued;
-    std::uint64_t m_nTidyInterval;
+    Handle m_hLast;                 ///< the handle issued last (invalid: none)
+    std::uint64_t m_nIssued;        ///< issues counted towards the next reset
+    std::uint64_t m_nTidyInterval;  ///< issues between two resets; 0: never
 };
 
 template <typename Handle, typename T, typename DeletePolicy, typename Generator>
 class KRGenHmHandleFmap;
 
-// Elements of type T (values, or pointers that the map owns) under handles, in a sorted map with
-// unique keys (std::map or boost::container::flat_map), ascending by handle. Derived classes
-// follow the changes through the three protected hooks; a hook must not change the map.
-//
-// Handles issued by Add rise from the default handle, skipping handles in use and the invalid
-// handle; a handle once issued is not issued again until the largest handle has been issued,
-// after which issue goes on with the lowest free handle from the first one. When no handle is
-// free, Add stores nothing, disposes of the element and returns the invalid handle.
-//
-// Ownership: every element passed to Add, Insert or Set belongs to the map from the call on,
-// also when the map refuses it (it is then disposed of) or when storing it throws.
+/// Elements of type T (values, or pointers that the map owns) under handles, in a sorted map with
+/// unique keys (std::map or boost::container::flat_map), ascending by handle. Derived classes
+/// follow the changes through the three protected hooks; a hook must not change the map.
+///
+/// Handles issued by Add rise from the default handle, skipping handles in use and the invalid
+/// handle; a handle once issued is not issued again until the largest handle has been issued,
+/// after which issue goes on with the lowest free handle from the first one. When no handle is
+/// free, Add stores nothing, disposes of the element and returns the invalid handle.
+///
+/// Ownership: every element passed to Add, Insert or Set belongs to the map from the call on,
+/// also when the map refuses it (it is then disposed of) or when storing it throws.
 template <typename Handle, typename T, typename Map, typename DeletePolicy, typename Generator>
 class KRGenHmHandleMap : private boost::noncopyable {
 public:
+    /// Iterator over (handle, element) pairs, ascending by handle.
     using const_iterator = typename Map::const_iterator;
+    /// The range of all (handle, element) pairs.
     using iterator_range = boost::iterator_range<const_iterator>;
 
-    // hDefault is the first handle issued; tDefault is returned for absent handles.
+    /// hDefault is the first handle issued; tDefault is returned for absent handles.
     KRGenHmHandleMap(Handle hInvalid, Handle hDefault, const T& tDefault)
         : m_hInvalid(hInvalid),
           m_hDefault(hDefault),
           m_tDefault(tDefault),
           m_generator(hInvalid, hDefault),
           m_pPlainTable(VirtualTable()) {}
-    // As above, with a copy of the given generator (its own invalid and first handle apply).
+    /// As above, with a copy of the given generator (its own invalid and first handle apply).
     KRGenHmHandleMap(Handle hInvalid, Handle hDefault, const T& tDefault,
                      const Generator& generator)
         : m_hInvalid(hInvalid),
@@ -148,13 +164,15 @@ public:
           m_generator(generator),
           m_pPlainTable(VirtualTable()) {}
 
-    // Disposes of every element, ascending by handle (this class's own Clear and hooks: while
-    // the map is destroyed its dynamic type is this class).
+    /// Disposes of every element, ascending by handle (this class's own Clear and hooks: while
+    /// the map is destroyed its dynamic type is this class).
     virtual ~KRGenHmHandleMap() { RemoveAllImpl(); }
 
+    /// Whether no entry is stored.
     virtual bool IsEmpty() const { return m_map.empty(); }
+    /// The number of entries.
     virtual std::size_t GetSize() const { return m_map.size(); }
-    // Deletes every entry as Delete does, ascending by handle; the generator is not reset.
+    /// Deletes every entry as Delete does, ascending by handle; the generator is not reset.
     virtual void Clear() {
         if (OverridesNothing()) {
             // Same effect without erasing entry by entry, which on a flat map moves all later
@@ -170,14 +188,18 @@ public:
             RemoveAllImpl();
         }
     }
-    // Iterators are invalidated by every insertion and removal on a flat map.
+    /// (handle, element) pairs, ascending. Iterators are invalidated by every insertion and
+    /// removal on a flat map.
     virtual iterator_range GetIteratorRange() const {
         return iterator_range(m_map.cbegin(), m_map.cend());
     }
+    /// The first (handle, element) pair.
     virtual const_iterator GetIteratorBegin() const { return m_map.cbegin(); }
+    /// The end of the (handle, element) pairs.
     virtual const_iterator GetIteratorEnd() const { return m_map.cend(); }
+    /// The first handle issued.
     virtual Handle GetHandleDefault() const { return m_hDefault; }
-    // All handles, ascending.
+    /// All handles, ascending.
     virtual std::vector<Handle> GetHandles() const {
         std::vector<Handle> handles;
         handles.reserve(m_map.size());
@@ -186,7 +208,7 @@ public:
         }
         return handles;
     }
-    // Copies of all elements, ascending by handle (pointers stay owned by the map).
+    /// Copies of all elements, ascending by handle (pointers stay owned by the map).
     virtual std::vector<T> GetDataTypes() const {
         std::vector<T> elements;
         elements.reserve(m_map.size());
@@ -195,10 +217,10 @@ public:
         }
         return elements;
     }
-    // Issues a handle: the smallest free handle not below the candidate of the generator, the
-    // invalid handles counting as taken; the handle is used up even if nothing is stored under
-    // it. Costs one logarithmic search plus the run of taken handles at the candidate. Returns
-    // the invalid handle when no handle is free.
+    /// Issues a handle: the smallest free handle not below the candidate of the generator, the
+    /// invalid handles counting as taken; the handle is used up even if nothing is stored under
+    /// it. Costs one logarithmic search plus the run of taken handles at the candidate. Returns
+    /// the invalid handle when no handle is free.
     virtual Handle GetNextHandle() const {
         const Handle hCandidate = m_generator.NextCandidate();
         Handle h = FindFreeHandle(hCandidate);
@@ -208,18 +230,19 @@ public:
         m_generator.SetHandleLast(h == m_hInvalid ? m_generator.GetHandleInvalid() : h);
         return h;
     }
+    /// Whether an entry is stored under h.
     virtual bool Has(Handle h) const { return HasImpl(h); }
-    // True when h is present; the element is then copied to *pOut unless pOut is null. When h
-    // is absent, *pOut is left as it was.
+    /// True when h is present; the element is then copied to *pOut unless pOut is null. When h
+    /// is absent, *pOut is left as it was.
     virtual bool Get(Handle h, T* pOut) const { return GetImpl(h, pOut); }
-    // The element under h, or the default element.
+    /// The element under h, or the default element.
     virtual T Get(Handle h) const {
         const auto pos = m_map.find(h);
         return pos != m_map.end() ? pos->second : m_tDefault;
     }
-    // Replaces the element under h (disposing of the old one) or adds t under h; always true.
-    // Setting the very element already stored keeps the entry and disposes of nothing; the
-    // replacement hook still runs.
+    /// Replaces the element under h (disposing of the old one) or adds t under h; always true.
+    /// Setting the very element already stored keeps the entry and disposes of nothing; the
+    /// replacement hook still runs.
     virtual bool Set(Handle h, const T& t) {
         const auto pos = LowerBound(m_map, h);
         if (IsAt(pos, h)) {
@@ -227,8 +250,8 @@ public:
         }
         return InsertImpl(pos, h, t);
     }
-    // Stores t under a newly issued handle and returns it; when no handle is free, disposes of
-    // t and returns the invalid handle.
+    /// Stores t under a newly issued handle and returns it; when no handle is free, disposes of
+    /// t and returns the invalid handle.
     virtual Handle Add(const T& t) {
         Handle h = m_hInvalid;
         try {
@@ -243,13 +266,13 @@ public:
         }
         return InsertImpl(h, t) ? h : m_hInvalid;
     }
-    // Removes the entry under h and disposes of its element; false when h is absent.
+    /// Removes the entry under h and disposes of its element; false when h is absent.
     virtual bool Delete(Handle h) { return DeleteImpl(h); }
-    // Stores t under h if h is free; otherwise disposes of t (unless it is the very element
-    // stored under h) and returns false.
+    /// Stores t under h if h is free; otherwise disposes of t (unless it is the very element
+    /// stored under h) and returns false.
     virtual bool Insert(Handle h, const T& t) { return InsertImpl(h, t); }
-    // Removes the entry under h and hands its element (and ownership) to the caller; the
-    // default element when h is absent.
+    /// Removes the entry under h and hands its element (and ownership) to the caller; the
+    /// default element when h is absent.
     virtual T Remove(Handle h) {
         T t(m_tDefault);
         RemoveImpl(h, &t);
@@ -257,11 +280,11 @@ public:
     }
 
 protected:
-    // An entry was added under h.
+    /// An entry was added under h.
     virtual void OnAddHandle(Handle /*h*/) {}
-    // The entry under h is about to be removed; it is still in the map.
+    /// The entry under h is about to be removed; it is still in the map.
     virtual void OnRemoveHandle(Handle /*h*/) {}
-    // The element under h was replaced.
+    /// The element under h was replaced.
     virtual void OnSetHandle(Handle /*h*/) {}
 
 private:
@@ -411,8 +434,8 @@ private:
     const void* m_pPlainTable;
 };
 
-// The handle map over a flat map: contiguous (handle, element) pairs in ascending order, cheap to
-// iterate; insertion and removal move the tail and invalidate iterators.
+/// The handle map over a flat map: contiguous (handle, element) pairs in ascending order, cheap to
+/// iterate; insertion and removal move the tail and invalidate iterators.
 template <typename Handle, typename T, typename DeletePolicy, typename Generator>
 class KRGenHmHandleFmap
     : public KRGenHmHandleMap<Handle, T, boost::container::flat_map<Handle, T, std::less<Handle>>,
@@ -422,10 +445,12 @@ class KRGenHmHandleFmap
                          DeletePolicy, Generator>;
 
 public:
+    /// hDefault is the first handle issued; tDefault is returned for absent handles.
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault)
         : Base(hInvalid, hDefault, tDefault) {
         this->m_pPlainTable = this->VirtualTable();
     }
+    /// As above, with a copy of the given generator.
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault,
                       const Generator& generator)
         : Base(hInvalid, hDefault, tDefault, generator) {

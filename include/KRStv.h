@@ -1,4 +1,5 @@
-// Umbrella header of the storage variable library: every public header.
+/// @file
+/// Umbrella header of the storage variable library: every public header.
 #ifndef KRSTV_H_
 #define KRSTV_H_
 

@@ -1,5 +1,6 @@
-// Export macro of the storage variable library: visible while the library is built and for
-// its users alike on ELF platforms, dllexport/dllimport on Windows.
+/// @file
+/// Export macro of the storage variable library: visible while the library is built and for
+/// its users alike on ELF platforms, dllexport/dllimport on Windows.
 #ifndef KRSTV_EXPORT_H_
 #define KRSTV_EXPORT_H_
 
@@ -10,6 +11,7 @@
 #define KRSTV_API __declspec(dllimport)
 #endif
 #else
+/// Marks the exported interface of the library (its classes, functions and objects).
 #define KRSTV_API __attribute__((visibility("default")))
 #endif
 

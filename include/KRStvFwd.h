@@ -1,10 +1,13 @@
-// Forward declarations of the types that are passed around everywhere in the storage
-// variable library. Handles, key-mapping numbers and value keys are std::int32_t.
+/// @file
+/// Forward declarations of the types that are passed around everywhere in the storage
+/// variable library. Handles, key-mapping numbers and value keys are std::int32_t.
 #ifndef KRSTV_FWD_H_
 #define KRSTV_FWD_H_
 
 #include <cstdint>
 
+/// Definitions of storage variables: the records and enumerations of a variable's definition,
+/// the value types and the "not set" texts.
 namespace Stv {
 
 enum EValueType : std::int32_t;
