@@ -3,7 +3,6 @@
 #include "KRStvBench.h"
 #include "KRStvBenchRaw.h"
 #include "KRStvValue.h"
-#include "KRStvValueOrder.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/lexical_cast.hpp>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "values/KRStvValueOrder.h"
 #include <date/date.h>
 
 namespace krbench {

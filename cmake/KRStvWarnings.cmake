@@ -15,9 +15,10 @@ function(krstv_target_warnings target)
 endfunction()
 
 # Builds one translation unit per header that includes only that header, so that a header
-# that does not compile on its own fails the build, and one that includes every header without
-# RTTI, which code bases built with -fno-rtti need. Part of our own builds (with the tests), not
-# of a packager's or consumer's.
+# that does not compile on its own fails the build; one that includes every header without
+# RTTI, which code bases built with -fno-rtti need; and one that includes every header as
+# C++17, the standard the libraries' interface asks for. Part of our own builds (with the
+# tests), not of a packager's or consumer's.
 function(krstv_add_header_check library)
     if(NOT KRSTV_BUILD_TESTS)
         return()
@@ -43,6 +44,12 @@ function(krstv_add_header_check library)
         target_compile_options(${library}_header_check_no_rtti PRIVATE -fno-rtti)
         krstv_target_warnings(${library}_header_check_no_rtti)
     endif()
+    set(tu "${CMAKE_CURRENT_BINARY_DIR}/header_check/${library}_cxx17.cpp")
+    file(CONFIGURE OUTPUT "${tu}" CONTENT "${all}")
+    add_library(${library}_header_check_cxx17 OBJECT "${tu}")
+    target_link_libraries(${library}_header_check_cxx17 PRIVATE ${library})
+    set_target_properties(${library}_header_check_cxx17 PROPERTIES CXX_STANDARD 17)
+    krstv_target_warnings(${library}_header_check_cxx17)
 endfunction()
 
 # Limits a shared library's exported symbols to those its version script names. On Windows

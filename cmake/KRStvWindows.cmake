@@ -36,7 +36,7 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
         OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-        find_file(path NAMES ${dll} PATHS /usr/${KRSTV_MINGW_TRIPLET}/lib NO_CACHE
+        find_file(path NAMES ${dll} PATHS ${CMAKE_FIND_ROOT_PATH} PATH_SUFFIXES lib NO_CACHE
             NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
     endif()
     if(NOT path)
@@ -67,18 +67,3 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND KRSTV_WINEPREFIX)
         VERBATIM)
     add_custom_target(krstv_wineprefix ALL DEPENDS "${stamp}")
 endif()
-
-# The exported template instances (the value map, the list of variable infos): GCC does not
-# export the inline members of an explicit instance, which the ELF build exports, so a module
-# definition file lists them, made from the objects just before the DLL is linked.
-# krstv_export_instances(target 'Class<Args>'...): the instances as c++filt writes them.
-function(krstv_export_instances target)
-    set(def "${CMAKE_CURRENT_BINARY_DIR}/${target}Instances.def")
-    add_custom_command(TARGET ${target} PRE_LINK
-        COMMAND "${PROJECT_SOURCE_DIR}/scripts/instances-def" "${CMAKE_NM}"
-            "${KRSTV_MINGW_TRIPLET}-c++filt" "${def}" ${ARGN} -- $<TARGET_OBJECTS:${target}>
-        VERBATIM COMMAND_EXPAND_LISTS)
-    target_link_options(${target} PRIVATE "${def}")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-        "${PROJECT_SOURCE_DIR}/scripts/instances-def")
-endfunction()

@@ -75,11 +75,11 @@ protected:
 };
 
 using ValueMap = Traced<KRStvValueMap>;
-using PlainMap = KRGenHmHandleFmap<Handle, Counted*, KRGenHmDelete<Counted*>, Generator>;
-using PointerMap = Traced<PlainMap>;
+using PointerMap = Traced<KRGenHmHandleFmap<Handle, Counted*, KRGenHmDelete<Counted*>, Generator>>;
+using PlainMap = KRGenHmHandleFmapFinal<Handle, Counted*, KRGenHmDelete<Counted*>, Generator>;
 
-// The objects of the map that no class derives from (it clears without visiting each entry)
-// carry the model's ids shifted by this.
+// The objects of the final map (it clears without visiting each entry) carry the model's ids
+// shifted by this.
 constexpr int kPlainId = 1 << 24;
 
 Handle PickHandle(std::uint8_t b, Handle hInvalid, Handle hFirst) {

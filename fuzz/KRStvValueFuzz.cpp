@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "../src/values/KRStvValueOrder.h"
 #include "KRFuzzSupport.h"
+#include "values/KRStvValueOrder.h"
 
 // The library's private members, for checking the raw ordering.
 struct KRStvValueAccess {

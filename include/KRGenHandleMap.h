@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -127,7 +126,7 @@ protected:
 };
 
 template <typename Handle, typename T, typename DeletePolicy, typename Generator>
-class KRGenHmHandleFmap;
+class KRGenHmHandleFmapFinal;
 
 /// Elements of type T (values, or pointers that the map owns) under handles, in a sorted map with
 /// unique keys (std::map or boost::container::flat_map), ascending by handle. Derived classes
@@ -153,16 +152,14 @@ public:
         : m_hInvalid(hInvalid),
           m_hDefault(hDefault),
           m_tDefault(tDefault),
-          m_generator(hInvalid, hDefault),
-          m_pPlainTable(VirtualTable()) {}
+          m_generator(hInvalid, hDefault) {}
     /// As above, with a copy of the given generator (its own invalid and first handle apply).
     KRGenHmHandleMap(Handle hInvalid, Handle hDefault, const T& tDefault,
                      const Generator& generator)
         : m_hInvalid(hInvalid),
           m_hDefault(hDefault),
           m_tDefault(tDefault),
-          m_generator(generator),
-          m_pPlainTable(VirtualTable()) {}
+          m_generator(generator) {}
 
     /// Disposes of every element, ascending by handle (this class's own Clear and hooks: while
     /// the map is destroyed its dynamic type is this class).
@@ -172,14 +169,10 @@ public:
     virtual bool IsEmpty() const { return m_map.empty(); }
     /// The number of entries.
     virtual std::size_t GetSize() const { return m_map.size(); }
-    /// Deletes every entry as Delete does, ascending by handle; the generator is not reset.
+    /// Deletes every entry as Delete does, ascending by handle, through GetHandles and Delete
+    /// of the dynamic type; the generator is not reset. On a flat map every Delete moves the
+    /// later entries, so this is quadratic there (KRGenHmHandleFmapFinal clears in one pass).
     virtual void Clear() {
-        if (OverridesNothing()) {
-            // Same effect without erasing entry by entry, which on a flat map moves all later
-            // entries each time and would make clearing quadratic.
-            RemoveAllImpl();
-            return;
-        }
         for (const Handle h : GetHandles()) {
             Delete(h);
         }
@@ -291,22 +284,7 @@ private:
     using Position = typename Map::iterator;
 
     template <typename, typename, typename, typename>
-    friend class KRGenHmHandleFmap;
-
-    // True when no operation of this map is overridden: its dynamic type is this class or the
-    // flat map class, which adds nothing. Told without RTTI, so that code built without it can
-    // use the map: the object's virtual table is still the one that the constructor of the
-    // last of those two classes left (every supported ABI keeps the table's address in the
-    // first pointer of a class with virtual functions and no polymorphic base); a derived
-    // class's constructor replaces it. The same code in every translation unit, with or without
-    // RTTI.
-    bool OverridesNothing() const noexcept { return VirtualTable() == m_pPlainTable; }
-
-    const void* VirtualTable() const noexcept {
-        const void* pTable = nullptr;
-        std::memcpy(&pTable, static_cast<const void*>(this), sizeof pTable);
-        return pTable;
-    }
+    friend class KRGenHmHandleFmapFinal;
 
     // Removes every entry: OnRemoveHandle for each while all are still stored, then the map is
     // emptied at once and the elements are disposed of in ascending handle order.
@@ -430,8 +408,6 @@ private:
     Handle m_hDefault;
     T m_tDefault;
     mutable Generator m_generator;
-    // The virtual table of the object as this class or the flat map class left it.
-    const void* m_pPlainTable;
 };
 
 /// The handle map over a flat map: contiguous (handle, element) pairs in ascending order, cheap to
@@ -447,15 +423,24 @@ class KRGenHmHandleFmap
 public:
     /// hDefault is the first handle issued; tDefault is returned for absent handles.
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault)
-        : Base(hInvalid, hDefault, tDefault) {
-        this->m_pPlainTable = this->VirtualTable();
-    }
+        : Base(hInvalid, hDefault, tDefault) {}
     /// As above, with a copy of the given generator.
     KRGenHmHandleFmap(Handle hInvalid, Handle hDefault, const T& tDefault,
                       const Generator& generator)
-        : Base(hInvalid, hDefault, tDefault, generator) {
-        this->m_pPlainTable = this->VirtualTable();
-    }
+        : Base(hInvalid, hDefault, tDefault, generator) {}
+};
+
+/// Adds to the flat map a class that nothing can derive from, so that nothing changes its Delete,
+/// GetHandles or hooks: its Clear has the effect of the map's own (OnRemoveHandle for every
+/// entry, then every element disposed of, ascending by handle) in one pass, linear in the
+/// number of entries instead of erasing the lowest entry again and again.
+template <typename Handle, typename T, typename DeletePolicy, typename Generator>
+class KRGenHmHandleFmapFinal final : public KRGenHmHandleFmap<Handle, T, DeletePolicy, Generator> {
+public:
+    using KRGenHmHandleFmap<Handle, T, DeletePolicy, Generator>::KRGenHmHandleFmap;
+
+    /// Deletes every entry in one pass, with the same calls and order as the map's own Clear.
+    void Clear() override { this->RemoveAllImpl(); }
 };
 
 #endif  // KRGEN_HANDLEMAP_H_

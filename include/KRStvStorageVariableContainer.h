@@ -79,7 +79,11 @@ private:
     bool BuildSysvCache() const;
     bool ClearSysvCache() const;
 
-    StvMap m_mapStv;
+    // The variable map, final so that Clear empties it in one pass.
+    KRGenHmHandleFmapFinal<std::int32_t, KRStvStorageVariable*,
+                           KRGenHmDelete<KRStvStorageVariable*>,
+                           KRGenHmHandleGeneratorTidy<std::int32_t>>
+        m_mapStv;
     mutable std::unordered_map<Stv::ETypeSysv, std::int32_t> m_mapSysvCache;
     mutable bool m_bSysvCacheValid;
 };

@@ -62,7 +62,8 @@ elseif(MODE STREQUAL "pkgconfig")
     set(dir "${WORK_DIR}/pkgconfig")
     file(REMOVE_RECURSE "${dir}")
     file(MAKE_DIRECTORY "${dir}")
-    run("${CXX}" -fno-rtti ${cflags} "${SOURCE_DIR}/main.cpp" -o "${dir}/krstv_consumer" ${libs}
+    # The consumer picks its standard: C++17, the least the headers need.
+    run("${CXX}" -std=c++17 -fno-rtti ${cflags} "${SOURCE_DIR}/main.cpp" -o "${dir}/krstv_consumer" ${libs}
         "-Wl,-rpath,${libdir}")
     run_program("${dir}/krstv_consumer")
 elseif(MODE STREQUAL "subdirectory")

@@ -24,7 +24,11 @@ public:
     int m_nDeleted = 0;
 };
 
-// The derived map clears entry by entry through its Delete; the map itself at once (entry by
+// The final flat map, which nothing can change.
+using FinalMap = KRGenHmHandleFmapFinal<std::int32_t, int, KRGenHmDelete<int>,
+                                        KRGenHmHandleGeneratorTidy<std::int32_t>>;
+
+// The derived map clears entry by entry through its Delete; the final map at once (entry by
 // entry, clearing this many would take minutes).
 bool HandleMaps() {
     CountingMap counting;
@@ -32,7 +36,7 @@ bool HandleMaps() {
         counting.Add(i);
     }
     counting.Clear();
-    Map plain(-1, 0, 0);
+    FinalMap plain(-1, 0, 0);
     for (int i = 0; i < 300000; ++i) {
         plain.Add(i);
     }

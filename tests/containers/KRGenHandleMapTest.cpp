@@ -56,15 +56,18 @@ struct ValueMapTraits {
     static void Release(const Element& /*element*/) {}
 };
 
-// The pointer map: owning pointers in a flat map; disposal deletes.
+// The pointer map: owning pointers in a flat map; disposal deletes. The maps used as they are
+// are of the final class, as in the storage variable container; the tests' own maps derive from
+// the flat map.
 struct PointerMapTraits {
     using Map = KRGenHmHandleFmap<Handle, Tracked*, KRGenHmDelete<Tracked*>, Generator>;
+    using Final = KRGenHmHandleFmapFinal<Handle, Tracked*, KRGenHmDelete<Tracked*>, Generator>;
     using Element = Tracked*;
     static constexpr bool kOwns = true;
 
-    static std::unique_ptr<Map> MakeMap() { return std::make_unique<Map>(-1, 0, nullptr); }
+    static std::unique_ptr<Map> MakeMap() { return std::make_unique<Final>(-1, 0, nullptr); }
     static std::unique_ptr<Map> MakeMap(const Generator& generator) {
-        return std::make_unique<Map>(-1, 0, nullptr, generator);
+        return std::make_unique<Final>(-1, 0, nullptr, generator);
     }
     static Element Make(int id) { return new Tracked(id); }
     static int Id(const Element& element) { return element != nullptr ? element->m_id : -1; }
@@ -418,7 +421,7 @@ TYPED_TEST(KRGenHandleMapTest, AddWithoutAFreeHandleStoresNothing) {
 
 // The issue costs a search plus the run of taken handles at the candidate, never a walk from
 // the lowest handle: a quadratic issue would not finish these adds in reasonable time (and
-// neither would a clear that erased the lowest entry of a flat map one by one).
+// neither would a clear of the final flat map that erased its lowest entry one by one).
 TYPED_TEST(KRGenHandleMapTest, ManyAddsBelowAHighHandle) {
     auto map = TypeParam::MakeMap();
     EXPECT_TRUE(map->Insert(2000000000, this->Make(0)));
@@ -429,7 +432,7 @@ TYPED_TEST(KRGenHandleMapTest, ManyAddsBelowAHighHandle) {
     }
     EXPECT_EQ(last, kAdds - 1);
     EXPECT_EQ(map->GetSize(), static_cast<std::size_t>(kAdds) + 1);
-    // Clearing takes linear time as well, on the flat map too.
+    // Clearing takes linear time as well, on the final flat map too.
     map->Clear();
     EXPECT_TRUE(map->IsEmpty());
     EXPECT_EQ(map->Add(this->Make(0)), kAdds);
@@ -532,26 +535,6 @@ TYPED_TEST(KRGenHandleMapTest, ClearDisposesOfEntriesThatADerivedDeleteKept) {
     if (TypeParam::kOwns) {
         EXPECT_EQ(Tracked::ms_deleted, (std::vector<int>{100, 102, 101}));
     }
-}
-
-// The map tells a derived object from its own kind also where it is not the first base.
-TYPED_TEST(KRGenHandleMapTest, ClearGoesThroughTheOverridesOfAMapThatIsASecondBase) {
-    using Recording = RecordingMap<typename TypeParam::Map>;
-    struct First {
-        virtual ~First() = default;
-        int m_n = 0;
-    };
-    struct Both : First, Recording {
-        Both() : Recording(-1, 0, typename TypeParam::Element()) {}
-    };
-    std::vector<std::string> log;
-    Both map;
-    this->Adds(map, 2);
-    map.m_pLog = &log;
-    map.Clear();
-    EXPECT_EQ(log, (std::vector<std::string>{"handles", "delete 0", "remove 0 present", "delete 1",
-                                             "remove 1 present"}));
-    this->ExpectAlive(0);
 }
 
 TEST(KRStvValueContainerTest, IssuesFromZeroAndHoldsCopies) {

@@ -205,6 +205,17 @@ TEST(KRStvDemoBadInputTest, LinesThatAreReadAndLinesThatAreNot) {
          "line 6: cannot read: not UTF-8 (byte 6)\n" +
              Unread(4),
          {{1, "Note", "\"ok\"", "accepted"}, {5, "Heater", "\"0\"", "accepted"}}},
+        // A single unreadable line is enough for the exit status and the summary.
+        {"one line not UTF-8",
+         "Heater=1\nNote=\xFF\nMode=Auto\n",
+         2,
+         "line 2: cannot read: not UTF-8 (byte 6)\n" + Unread(1),
+         {{1, "Heater", "\"1\"", "accepted"}, {3, "Mode", "\"Auto\"", "accepted"}}},
+        {"one line over the limit",
+         atLimit + "x\nHeater=1\n",
+         2,
+         "line 1: cannot read: longer than 65536 bytes\n" + Unread(1),
+         {{2, "Heater", "\"1\"", "accepted"}}},
         {"NUL bytes",
          nul,
          0,

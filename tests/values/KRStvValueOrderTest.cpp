@@ -4,7 +4,6 @@
 // canonical pairs must be decided without reading.
 #include "KRGenConvert.h"
 #include "KRGenTime.h"
-#include "KRStvValueOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include "values/KRStvValueOrder.h"
 
 namespace {
 
