@@ -1,5 +1,6 @@
 # The commands of the README; each installs missing packages first.
-.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test
+.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test \
+    abi-check abi-baseline check-packages
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
 PRESETS_TEST ?= dev asan tsan windows
@@ -30,6 +31,7 @@ test: deps
 	@$(MAKE) --no-print-directory plain
 	@$(MAKE) --no-print-directory fuzz-smoke
 	@$(MAKE) --no-print-directory docs-test
+	@$(MAKE) --no-print-directory abi-check check-packages
 
 # The whole tree (library, tests, benchmarks, examples) built without a preset in Release with
 # each of PLAIN_COMPILERS (part of `make test`; its tests ran in the presets).
@@ -57,6 +59,19 @@ docs-test: docs
 # The Debian packages libkrstv1 and libkrstv-dev in build/packages/.
 package: deps
 	scripts/make-packages build/package build/packages
+
+# The libraries of the package build (Release with debug information) against the ABI
+# baselines in abi/ (part of `make test`); abi-baseline rewrites the baselines from that build,
+# which is done together with raising the SOVERSION, or before the first release.
+abi-check: package
+	scripts/abi-check build/package
+
+abi-baseline: package
+	scripts/abi-check --baseline build/package
+
+# lintian on every package in build/packages/ (part of `make test`).
+check-packages: package
+	scripts/check-packages build/packages
 
 # The benchmark table of docs/bench.md; also written to build/release/bench.json.
 bench: deps

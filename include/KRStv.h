@@ -17,6 +17,7 @@
 #include "KRStvValueChecker.h"
 #include "KRStvValueContainer.h"
 #include "KRStvValueFormatter.h"
+#include "KRStvVersion.h"
 #include "KRStvVisitor.h"
 
 #endif  // KRSTV_H_

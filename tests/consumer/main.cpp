@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 #include <KRGen.h>
 #include <KRStv.h>
@@ -44,6 +45,15 @@ bool HandleMaps() {
     return counting.m_nDeleted == 100 && counting.IsEmpty() && plain.IsEmpty();
 }
 
+// The generated version header comes with the others; its text spells its numbers.
+static_assert(KRSTV_VERSION_MAJOR == 1, "the consumer is built against major version 1");
+bool Version() {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%d.%d.%d", KRSTV_VERSION_MAJOR, KRSTV_VERSION_MINOR,
+                  KRSTV_VERSION_PATCH);
+    return std::wstring(text) == L"" KRSTV_VERSION;
+}
+
 }  // namespace
 
 int main() {
@@ -56,7 +66,7 @@ int main() {
                         Stv::eVtDouble, L"\u00b0C", Stv::Notation(1, false), true, false)));
     const bool ok = Txts::GetString(1) == L"consumer" && value.GetAsString() == L"42" &&
                     Gen::convert2str(true) == L"true" && stvs.GetUdvHandles().size() == 1 &&
-                    HandleMaps();
+                    HandleMaps() && Version();
     std::wprintf(L"consumer: %ls\n", ok ? L"ok" : L"FAILED");
     return ok ? 0 : 1;
 }
