@@ -74,15 +74,18 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
     if (a.m_eVt != b.m_eVt) {
         return a.m_eVt < b.m_eVt;
     }
-    // Texts compare in place; the parsed types go out of line, so that this path needs no
-    // stack frame.
     const std::wstring& x = a.m_data.m_str;
     const std::wstring& y = b.m_data.m_str;
+    // Texts compare in place, ahead of the dispatch, and the parsed types go out of line: so
+    // this path needs no stack frame.
+    if (Stv::detail::IsTextType(a.m_eVt)) {
+        return Stv::detail::CompareText(x, y) < 0;
+    }
     return Stv::detail::VisitValueType(
         a.m_eVt,
         [&](auto tag) {
             if constexpr (Stv::detail::ValueTypeOf<decltype(tag)>::kText) {
-                return Stv::detail::CompareText(x, y) < 0;
+                return Stv::detail::CompareText(x, y) < 0;  // taken above
             } else {
                 return LessParsed<decltype(tag)::value>(x, y);
             }

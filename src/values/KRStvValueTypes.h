@@ -128,7 +128,7 @@ using ValueTypeOf = ValueType<Tag::value>;
 // that `type` names (0 to 7), onOther() for -1 and every other number. Both give onOther's
 // result type.
 template <class F, class G>
-std::invoke_result_t<G&> VisitValueType(EValueType type, F&& onType, G&& onOther) {
+constexpr std::invoke_result_t<G&> VisitValueType(EValueType type, F&& onType, G&& onOther) {
     switch (type) {
         case eVtBool:
             return onType(ValueTypeTag<eVtBool>{});
@@ -149,6 +149,13 @@ std::invoke_result_t<G&> VisitValueType(EValueType type, F&& onType, G&& onOther
         default:
             return onOther();
     }
+}
+
+// Whether `type` is a text type (3 and 6), stored and read unchanged.
+constexpr bool IsTextType(EValueType type) noexcept {
+    return VisitValueType(
+        type, [](auto tag) noexcept { return ValueTypeOf<decltype(tag)>::kText; },
+        []() noexcept { return false; });
 }
 
 // ---------------------------------------------------------------------------------------------
