@@ -65,8 +65,8 @@ bool IsTextAllowed(const KRStvStorageVariable& variable, const std::wstring& tex
 template <Stv::detail::ECheckKind K>
 struct Verdict;
 
-// The default checker: whatever reads as the type is accepted (KRStvValueDataUtil::IsType),
-// the empty payload included.
+// The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty payload, and
+// any text that reads as the type, which the reading has already established.
 template <>
 struct Verdict<Stv::detail::ECheckKind::eOwnDefault> {
     static bool OnEmpty(const KRStvStorageVariable& /*variable*/) noexcept { return true; }
@@ -95,9 +95,9 @@ struct Verdict<Stv::detail::ECheckKind::eText> {
     }
 };
 
-// A text taken to a decision for a variable of type T with the verdict of T's checker: read
-// once, and when `value` is not null the value of the stored form moved in last (left alone
-// when the text does not read).
+// CheckText for a variable of type T: the text read once, then the verdict of the checker that
+// serves T; when `value` is not null, the value of the stored form is moved in last (left
+// alone when the text does not read).
 template <Stv::EValueType T>
 Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::wstring& text,
                               KRStvValue* value) {

@@ -1,11 +1,10 @@
-// The typed ordering of two payloads of one number or time type: the reading path, which
-// parses both texts, and an order of canonical texts that decides from their characters alone
-// and gives exactly the reading path's result. Header-only and not exported, so that tests can
-// set the two side by side.
+// The typed ordering of two payloads of one number or time type: an order of canonical texts
+// that decides from their characters alone and gives exactly the result of the reading path
+// (LessRead, with the table of value types), which parses both texts. Header-only and not
+// exported, so that tests can set the two side by side.
 #ifndef KRSTV_VALUE_ORDER_H_
 #define KRSTV_VALUE_ORDER_H_
 
-#include "KRGenConvert.h"
 #include "KRGenTime.h"
 #include "KRStvValue.h"
 #include "KRStvValueDetail.h"
@@ -17,8 +16,6 @@
 #include <type_traits>
 
 namespace Stv::detail {
-
-// The reading path (ReadForOrder, LessRead) is the value-type table's: KRStvValueTypes.h.
 
 // ---------------------------------------------------------------------------------------------
 // The order of canonical texts

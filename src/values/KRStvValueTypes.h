@@ -34,7 +34,6 @@ struct ValueType;
 template <EValueType T>
 struct TextValueType {
     using Native = std::wstring;
-    static constexpr EValueType kType = T;
     static constexpr bool kText = true;
     static const Native& Default() noexcept { return KRStvValueTypeTraits<T>::ms_tDefault; }
 };
@@ -44,7 +43,6 @@ struct TextValueType {
 template <EValueType T, class N>
 struct ParsedValueType {
     using Native = N;
-    static constexpr EValueType kType = T;
     static constexpr bool kText = false;
     // What an empty payload reads as.
     static const Native& Default() noexcept { return KRStvValueTypeTraits<T>::ms_tDefault; }
