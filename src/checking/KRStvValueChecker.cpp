@@ -59,41 +59,24 @@ bool IsTextAllowed(const KRStvStorageVariable& variable, const std::wstring& tex
     return std::find(strings.begin(), strings.end(), text) != strings.end();
 }
 
-// What a checker decides once the payload has been read: OnEmpty for the empty payload,
-// OnRead for a text that read as the type (as its native value). Check reads and then asks
-// these, and so does CheckText, which has read the text once already.
-template <Stv::detail::ECheckKind K>
-struct Verdict;
-
-// The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty payload, and
-// any text that reads as the type, which the reading has already established.
-template <>
-struct Verdict<Stv::detail::ECheckKind::eOwnDefault> {
-    static bool OnEmpty(const KRStvStorageVariable& /*variable*/) noexcept { return true; }
-    template <class N>
-    static bool OnRead(const KRStvStorageVariable& /*variable*/, const N& /*v*/) noexcept {
+// The decision of the checker that serves T on a payload that has been read: `v` is what it
+// read as, null for the empty payload. Check reads and then decides with this, and so does
+// CheckText, which has read the text once already.
+template <Stv::EValueType T, class N>
+bool IsAllowedAs(const KRStvStorageVariable& variable, const N* v) {
+    constexpr Stv::detail::ECheckKind kind = Stv::detail::ValueType<T>::kCheck;
+    if constexpr (kind == Stv::detail::ECheckKind::eDouble) {
+        // The empty payload reads as the type, but the double checker wants a number.
+        return v != nullptr && IsDoubleAllowed(variable, *v);
+    } else if constexpr (kind == Stv::detail::ECheckKind::eText) {
+        // The empty payload reads as the empty text, the type's default.
+        return IsTextAllowed(variable, v != nullptr ? *v : Stv::detail::ValueType<T>::Default());
+    } else {
+        // The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty
+        // payload, and any text that reads as the type, which the reading has established.
         return true;
     }
-};
-
-template <>
-struct Verdict<Stv::detail::ECheckKind::eDouble> {
-    // The empty payload reads as the type, but the double checker wants a number.
-    static bool OnEmpty(const KRStvStorageVariable& /*variable*/) noexcept { return false; }
-    static bool OnRead(const KRStvStorageVariable& variable, double number) {
-        return IsDoubleAllowed(variable, number);
-    }
-};
-
-template <>
-struct Verdict<Stv::detail::ECheckKind::eText> {
-    static bool OnEmpty(const KRStvStorageVariable& variable) {
-        return IsTextAllowed(variable, std::wstring());
-    }
-    static bool OnRead(const KRStvStorageVariable& variable, const std::wstring& text) {
-        return IsTextAllowed(variable, text);
-    }
-};
+}
 
 // CheckText for a variable of type T: the text read once, then the verdict of the checker that
 // serves T; when `value` is not null, the value of the stored form is moved in last (left
@@ -102,14 +85,13 @@ template <Stv::EValueType T>
 Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::wstring& text,
                               KRStvValue* value) {
     using VT = Stv::detail::ValueType<T>;
-    using V = Verdict<VT::kCheck>;
     bool allowed = false;
     std::wstring stored;
     if (text.empty()) {
-        allowed = V::OnEmpty(variable);
+        allowed = IsAllowedAs<T>(variable, static_cast<const typename VT::Native*>(nullptr));
     } else if constexpr (VT::kText) {
         // Reading a payload as text never fails and gives the text itself.
-        allowed = V::OnRead(variable, text);
+        allowed = IsAllowedAs<T>(variable, &text);
         if (value != nullptr) {
             stored = text;
         }
@@ -118,7 +100,7 @@ Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::w
         if (!Gen::convert<typename VT::Native>(text, &v)) {
             return Stv::eCheckUnreadable;
         }
-        allowed = V::OnRead(variable, v);
+        allowed = IsAllowedAs<T>(variable, &v);
         if (value != nullptr) {
             // Gen's canonical text reads again as the same value: the check holds for it too.
             stored = VT::Write(v);

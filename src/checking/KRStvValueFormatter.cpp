@@ -130,23 +130,19 @@ std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
         return EmptyText();
     }
     using Stv::detail::EFormatKind;
-    return Stv::detail::VisitValueType(
-        variable->GetValueType(),
-        [&](auto tag) {
-            constexpr EFormatKind kind = Stv::detail::ValueTypeOf<decltype(tag)>::kFormat;
-            if constexpr (kind == EFormatKind::eBoolean) {
-                return m_formatterBoolean.Format(variable, value);
-            } else if constexpr (kind == EFormatKind::eDouble) {
-                return m_formatterDouble.Format(variable, value);
-            } else if constexpr (kind == EFormatKind::eTime) {
-                return m_formatterTime.Format(variable, value);
-            } else if constexpr (kind == EFormatKind::eDuration) {
-                return m_formatterDuration.Format(variable, value);
-            } else {
-                return m_formatterNull.Format(variable, value);
-            }
-        },
-        [&] { return m_formatterNull.Format(variable, value); });
+    switch (Stv::detail::FormatKindOf(variable->GetValueType())) {
+        case EFormatKind::eBoolean:
+            return m_formatterBoolean.Format(variable, value);
+        case EFormatKind::eDouble:
+            return m_formatterDouble.Format(variable, value);
+        case EFormatKind::eTime:
+            return m_formatterTime.Format(variable, value);
+        case EFormatKind::eDuration:
+            return m_formatterDuration.Format(variable, value);
+        case EFormatKind::ePayload:
+            break;
+    }
+    return m_formatterNull.Format(variable, value);
 }
 
 bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* variable) const {
@@ -154,22 +150,18 @@ bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* var
         return false;
     }
     // The masks are judged as Format sets them: by a time formatter under the default locale.
-    using Stv::detail::EFormatKind;
-    return Stv::detail::VisitValueType(
-        variable->GetValueType(),
-        [variable](auto tag) {
-            constexpr EFormatKind kind = Stv::detail::ValueTypeOf<decltype(tag)>::kFormat;
-            if constexpr (kind == EFormatKind::eTime) {
-                KRGenTimeStringFormatter formatter;
-                return formatter.SetAbsoluteMask(variable->GetFormat(),
-                                                 KRGenOsInfo::GetDefaultLocale());
-            } else if constexpr (kind == EFormatKind::eDuration) {
-                KRGenTimeStringFormatter formatter;
-                return formatter.SetDurationMask(variable->GetFormat(), Gen::eLeadTypeTotal,
-                                                 KRGenOsInfo::GetDefaultLocale());
-            } else {
-                return true;  // no other value type is formatted with a mask
-            }
-        },
-        [] { return true; });
+    switch (Stv::detail::FormatKindOf(variable->GetValueType())) {
+        case Stv::detail::EFormatKind::eTime: {
+            KRGenTimeStringFormatter formatter;
+            return formatter.SetAbsoluteMask(variable->GetFormat(),
+                                             KRGenOsInfo::GetDefaultLocale());
+        }
+        case Stv::detail::EFormatKind::eDuration: {
+            KRGenTimeStringFormatter formatter;
+            return formatter.SetDurationMask(variable->GetFormat(), Gen::eLeadTypeTotal,
+                                             KRGenOsInfo::GetDefaultLocale());
+        }
+        default:
+            return true;  // no other kind is formatted with a mask
+    }
 }

@@ -156,6 +156,13 @@ constexpr bool IsTextType(EValueType type) noexcept {
         []() noexcept { return false; });
 }
 
+// The formatting kind of `type`; ePayload for a number that is no value type.
+constexpr EFormatKind FormatKindOf(EValueType type) noexcept {
+    return VisitValueType(
+        type, [](auto tag) noexcept { return ValueTypeOf<decltype(tag)>::kFormat; },
+        []() noexcept { return EFormatKind::ePayload; });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading and writing by the table
 
