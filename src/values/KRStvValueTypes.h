@@ -27,6 +27,9 @@ enum class ECheckKind : unsigned char {
 // Which formatter of the formatter container shows a value of the type.
 enum class EFormatKind : unsigned char { ePayload, eBoolean, eDouble, eTime, eDuration };
 
+// One entry per value type. Every entry has Native, kText, Default() (what an empty payload
+// reads as), kCheck and kFormat; a parsed type also Preset() (where a parse starts), Write()
+// (the canonical text) and Less() (the typed order of natives).
 template <EValueType T>
 struct ValueType;
 
@@ -58,12 +61,17 @@ struct ValueType<eVtBool> : ParsedValueType<eVtBool, bool> {
     static constexpr EFormatKind kFormat = EFormatKind::eBoolean;
 };
 
-template <>
-struct ValueType<eVtInt> : ParsedValueType<eVtInt, int> {
-    static Native Preset() noexcept { return 0; }
-    static bool Less(Native a, Native b) noexcept { return a < b; }
+// The two integer types: alike but for the default of an empty payload.
+template <EValueType T>
+struct IntValueType : ParsedValueType<T, int> {
+    static int Preset() noexcept { return 0; }  // also for int-or-none: a failed parse leaves 0
+    static bool Less(int a, int b) noexcept { return a < b; }
     static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
+};
+
+template <>
+struct ValueType<eVtInt> : IntValueType<eVtInt> {
     static constexpr std::wstring_view kDefaultText = L"0";  // Write(Default())
 };
 
@@ -106,11 +114,7 @@ struct ValueType<eVtStringFree> : TextValueType<eVtStringFree> {
 };
 
 template <>
-struct ValueType<eVtIntOrNone> : ParsedValueType<eVtIntOrNone, int> {
-    static Native Preset() noexcept { return 0; }  // not the default: a failed parse leaves 0
-    static bool Less(Native a, Native b) noexcept { return a < b; }
-    static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;
-    static constexpr EFormatKind kFormat = EFormatKind::ePayload;
+struct ValueType<eVtIntOrNone> : IntValueType<eVtIntOrNone> {
     static constexpr std::wstring_view kDefaultText = L"-1";  // Write(Default())
 };
 
