@@ -130,19 +130,23 @@ std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
         return EmptyText();
     }
     using Stv::detail::EFormatKind;
-    switch (Stv::detail::FormatKindOf(variable->GetValueType())) {
-        case EFormatKind::eBoolean:
-            return m_formatterBoolean.Format(variable, value);
-        case EFormatKind::eDouble:
-            return m_formatterDouble.Format(variable, value);
-        case EFormatKind::eTime:
-            return m_formatterTime.Format(variable, value);
-        case EFormatKind::eDuration:
-            return m_formatterDuration.Format(variable, value);
-        case EFormatKind::ePayload:
-            break;
-    }
-    return m_formatterNull.Format(variable, value);
+    return Stv::detail::VisitValueType(
+        variable->GetValueType(),
+        [&](auto tag) {
+            constexpr EFormatKind kind = Stv::detail::ValueTypeOf<decltype(tag)>::kFormat;
+            if constexpr (kind == EFormatKind::eBoolean) {
+                return m_formatterBoolean.Format(variable, value);
+            } else if constexpr (kind == EFormatKind::eDouble) {
+                return m_formatterDouble.Format(variable, value);
+            } else if constexpr (kind == EFormatKind::eTime) {
+                return m_formatterTime.Format(variable, value);
+            } else if constexpr (kind == EFormatKind::eDuration) {
+                return m_formatterDuration.Format(variable, value);
+            } else {
+                return m_formatterNull.Format(variable, value);
+            }
+        },
+        [&] { return m_formatterNull.Format(variable, value); });
 }
 
 bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* variable) const {
