@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "values/KRStvValueDetail.h"
+#include "values/KRStvValueTypes.h"
 
 namespace {
 
@@ -58,6 +59,66 @@ bool IsTextAllowed(const KRStvStorageVariable& variable, const std::wstring& tex
     return std::find(strings.begin(), strings.end(), text) != strings.end();
 }
 
+// The decision of the checker that serves T on a payload that has been read: `v` is what it
+// read as, null for the empty payload. Check reads and then decides with this, and so does
+// CheckText, which has read the text once already.
+template <Stv::EValueType T, class N>
+bool IsAllowedAs(const KRStvStorageVariable& variable, const N* v) {
+    constexpr Stv::detail::ECheckKind kind = Stv::detail::ValueType<T>::kCheck;
+    if constexpr (kind == Stv::detail::ECheckKind::eDouble) {
+        // The empty payload reads as the type, but the double checker wants a number.
+        return v != nullptr && IsDoubleAllowed(variable, *v);
+    } else if constexpr (kind == Stv::detail::ECheckKind::eText) {
+        // The empty payload reads as the empty text, the type's default.
+        return IsTextAllowed(variable, v != nullptr ? *v : Stv::detail::ValueType<T>::Default());
+    } else {
+        // The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty
+        // payload, and any text that reads as the type, which the reading has established.
+        return true;
+    }
+}
+
+// CheckText for a variable of type T: the text read once, then the verdict of the checker that
+// serves T; when `value` is not null, the value of the stored form is moved in last (left
+// alone when the text does not read).
+template <Stv::EValueType T>
+Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::wstring& text,
+                              KRStvValue* value) {
+    using VT = Stv::detail::ValueType<T>;
+    bool allowed = false;
+    std::wstring stored;
+    if (text.empty()) {
+        allowed = IsAllowedAs<T>(variable, static_cast<const typename VT::Native*>(nullptr));
+    } else if constexpr (VT::kText) {
+        // Reading a payload as text never fails and gives the text itself.
+        allowed = IsAllowedAs<T>(variable, &text);
+        if (value != nullptr) {
+            stored = text;
+        }
+    } else {
+        typename VT::Native v = VT::Preset();
+        if (!Gen::convert<typename VT::Native>(text, &v)) {
+            return Stv::eCheckUnreadable;
+        }
+        allowed = IsAllowedAs<T>(variable, &v);
+        if (value != nullptr) {
+            // Gen's canonical text reads again as the same value: the check holds for it too.
+            stored = VT::Write(v);
+        }
+    }
+    if (value != nullptr) {
+        Stv::detail::KRStvValuePayload::Set(value, T, std::move(stored));
+    }
+    return allowed ? Stv::eCheckAccepted : Stv::eCheckNotAllowed;
+}
+
+// Check of the checker that serves type T: the same decision on the value's payload.
+template <Stv::EValueType T>
+bool CheckPayloadAs(const KRStvStorageVariable* variable, const KRStvValue& value) {
+    return variable != nullptr &&
+           CheckTextAs<T>(*variable, PayloadOf(value).m_str, nullptr) == Stv::eCheckAccepted;
+}
+
 }  // namespace
 
 KRStvValueChecker::~KRStvValueChecker() = default;
@@ -73,23 +134,14 @@ KRStvValueCheckerDouble::~KRStvValueCheckerDouble() = default;
 
 bool KRStvValueCheckerDouble::Check(const KRStvStorageVariable* variable,
                                     const KRStvValue& value) const {
-    const std::wstring& text = PayloadOf(value).m_str;
-    if (variable == nullptr || text.empty()) {
-        return false;
-    }
-    double number = 0.0;
-    if (!Gen::convert<double>(text, &number)) {
-        return false;
-    }
-    return IsDoubleAllowed(*variable, number);
+    return CheckPayloadAs<Stv::eVtDouble>(variable, value);
 }
 
 KRStvValueCheckerText::~KRStvValueCheckerText() = default;
 
 bool KRStvValueCheckerText::Check(const KRStvStorageVariable* variable,
                                   const KRStvValue& value) const {
-    // Reading a payload as text never fails and gives the text itself.
-    return variable != nullptr && IsTextAllowed(*variable, PayloadOf(value).m_str);
+    return CheckPayloadAs<Stv::eVtString>(variable, value);
 }
 
 KRStvValueCheckerNull::~KRStvValueCheckerNull() = default;
@@ -116,26 +168,32 @@ KRStvValueCheckerContainer* KRStvValueCheckerContainer::Instance() {
 }
 
 const KRStvValueChecker* KRStvValueCheckerContainer::GetChecker(Stv::EValueType type) const {
-    switch (type) {
-        case Stv::eVtBool:
-            return &m_checkerBool;
-        case Stv::eVtInt:
-            return &m_checkerInt;
-        case Stv::eVtDouble:
-            return &m_checkerDouble;
-        case Stv::eVtString:
-            return &m_checkerString;
-        case Stv::eVtTime:
-            return &m_checkerTime;
-        case Stv::eVtDuration:
-            return &m_checkerDuration;
-        case Stv::eVtStringFree:
-            return &m_checkerStringFree;
-        case Stv::eVtIntOrNone:
-            return &m_checkerIntOrNone;
-        default:
-            return &m_checkerNull;
-    }
+    using Stv::detail::ECheckKind;
+    return Stv::detail::VisitValueType(
+        type,
+        [this](auto tag) -> const KRStvValueChecker* {
+            constexpr Stv::EValueType T = decltype(tag)::value;
+            constexpr ECheckKind kind = Stv::detail::ValueType<T>::kCheck;
+            if constexpr (kind == ECheckKind::eDouble) {
+                return &m_checkerDouble;
+            } else if constexpr (kind == ECheckKind::eText) {
+                return &m_checkerString;
+            } else if constexpr (T == Stv::eVtBool) {  // a default checker of its own each
+                return &m_checkerBool;
+            } else if constexpr (T == Stv::eVtInt) {
+                return &m_checkerInt;
+            } else if constexpr (T == Stv::eVtTime) {
+                return &m_checkerTime;
+            } else if constexpr (T == Stv::eVtDuration) {
+                return &m_checkerDuration;
+            } else if constexpr (T == Stv::eVtStringFree) {
+                return &m_checkerStringFree;
+            } else {
+                static_assert(T == Stv::eVtIntOrNone);
+                return &m_checkerIntOrNone;
+            }
+        },
+        [this]() -> const KRStvValueChecker* { return &m_checkerNull; });
 }
 
 Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariable* variable,
@@ -145,62 +203,18 @@ Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariab
         return Stv::eCheckNoVariable;
     }
     const Stv::EValueType type = variable->GetValueType();
-    // What IsType, KRStvValue(type, text) and the type's checker would do in turn, with the
-    // text read once: the stored form is built aside (only when asked for) and moved in last.
-    bool allowed = true;
-    std::wstring stored;
-    switch (type) {
-        case Stv::eVtDouble: {
-            if (text.empty()) {
-                allowed = false;  // reads as the type, but the double checker wants a number
-                break;
-            }
-            double number = 0.0;
-            if (!Gen::convert<double>(text, &number)) {
-                return Stv::eCheckUnreadable;
-            }
-            allowed = IsDoubleAllowed(*variable, number);
-            if (value != nullptr) {
-                stored = Gen::convert2str(number);
-            }
-            break;
-        }
-        case Stv::eVtString:
-            allowed = IsTextAllowed(*variable, text);
-            [[fallthrough]];
-        case Stv::eVtStringFree:
-            if (value != nullptr) {
-                stored = text;
-            }
-            break;
-        case Stv::eVtBool:
-        case Stv::eVtInt:
-        case Stv::eVtTime:
-        case Stv::eVtDuration:
-        case Stv::eVtIntOrNone:
-            // The empty text is the empty payload, which the default checkers accept. A text
-            // that reads gives a canonical text, which reads again as the same value, so the
-            // default checker accepts it too without reading it once more.
-            if (!text.empty() &&
-                !Stv::detail::NormaliseText(type, text, value != nullptr ? &stored : nullptr)) {
-                return Stv::eCheckUnreadable;
-            }
-            break;
-        default: {
+    return Stv::detail::VisitValueType(
+        type, [&](auto tag) { return CheckTextAs<decltype(tag)::value>(*variable, text, value); },
+        [&] {
             // -1 reads every text and keeps it; any other number reads only the empty text.
             if (type != Stv::eVtInvalid && !text.empty()) {
                 return Stv::eCheckUnreadable;
             }
             const KRStvValue made(type, text);
-            allowed = GetChecker(type)->Check(variable, made);
+            const bool allowed = GetChecker(type)->Check(variable, made);
             if (value != nullptr) {
                 *value = made;
             }
             return allowed ? Stv::eCheckAccepted : Stv::eCheckNotAllowed;
-        }
-    }
-    if (value != nullptr) {
-        Stv::detail::KRStvValuePayload::Set(value, type, std::move(stored));
-    }
-    return allowed ? Stv::eCheckAccepted : Stv::eCheckNotAllowed;
+        });
 }

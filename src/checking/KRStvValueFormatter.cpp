@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "values/KRStvValueDetail.h"
+#include "values/KRStvValueTypes.h"
 
 namespace {
 
@@ -128,18 +129,24 @@ std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
     if (variable == nullptr) {
         return EmptyText();
     }
-    switch (variable->GetValueType()) {
-        case Stv::eVtBool:
-            return m_formatterBoolean.Format(variable, value);
-        case Stv::eVtDouble:
-            return m_formatterDouble.Format(variable, value);
-        case Stv::eVtTime:
-            return m_formatterTime.Format(variable, value);
-        case Stv::eVtDuration:
-            return m_formatterDuration.Format(variable, value);
-        default:
-            return m_formatterNull.Format(variable, value);
-    }
+    using Stv::detail::EFormatKind;
+    return Stv::detail::VisitValueType(
+        variable->GetValueType(),
+        [&](auto tag) {
+            constexpr EFormatKind kind = Stv::detail::ValueTypeOf<decltype(tag)>::kFormat;
+            if constexpr (kind == EFormatKind::eBoolean) {
+                return m_formatterBoolean.Format(variable, value);
+            } else if constexpr (kind == EFormatKind::eDouble) {
+                return m_formatterDouble.Format(variable, value);
+            } else if constexpr (kind == EFormatKind::eTime) {
+                return m_formatterTime.Format(variable, value);
+            } else if constexpr (kind == EFormatKind::eDuration) {
+                return m_formatterDuration.Format(variable, value);
+            } else {
+                return m_formatterNull.Format(variable, value);
+            }
+        },
+        [&] { return m_formatterNull.Format(variable, value); });
 }
 
 bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* variable) const {
@@ -147,18 +154,18 @@ bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* var
         return false;
     }
     // The masks are judged as Format sets them: by a time formatter under the default locale.
-    switch (variable->GetValueType()) {
-        case Stv::eVtTime: {
+    switch (Stv::detail::FormatKindOf(variable->GetValueType())) {
+        case Stv::detail::EFormatKind::eTime: {
             KRGenTimeStringFormatter formatter;
             return formatter.SetAbsoluteMask(variable->GetFormat(),
                                              KRGenOsInfo::GetDefaultLocale());
         }
-        case Stv::eVtDuration: {
+        case Stv::detail::EFormatKind::eDuration: {
             KRGenTimeStringFormatter formatter;
             return formatter.SetDurationMask(variable->GetFormat(), Gen::eLeadTypeTotal,
                                              KRGenOsInfo::GetDefaultLocale());
         }
         default:
-            return true;  // no other value type is formatted with a mask
+            return true;  // no other kind is formatted with a mask
     }
 }

@@ -3,25 +3,26 @@
 
 #include "KRStvValueDetail.h"
 #include "KRStvValueOrder.h"
+#include "KRStvValueTypes.h"
 
 #include <string>
 #include <utility>
 
 namespace {
 
-// Reading both payloads, out of line: its stack frame and saved registers stay off the path
-// of canonical texts.
-[[gnu::noinline]] bool LessByReading(Stv::EValueType type, const std::wstring& a,
-                                     const std::wstring& b) {
-    return Stv::detail::LessRead(type, a, b);
+// Reads both payloads of type T and compares what they read as; out of line, so that its
+// stack frame and saved registers stay off the path of canonical texts.
+template <Stv::EValueType T>
+[[gnu::noinline]] bool LessReadOutOfLine(const std::wstring& a, const std::wstring& b) {
+    return Stv::detail::LessReadAs<T>(a, b);
 }
 
-// The typed ordering of two payloads of type T: from the characters of canonical texts where
-// both are, else by reading both. One function per type, so that its order of canonical texts
-// is inlined whole.
+// What decides the typed order of two payloads of a parsed type T: the order of canonical
+// texts where it recognises both, else reading both. One function per type, so that its order
+// of canonical texts is inlined whole.
 template <Stv::EValueType T>
-[[gnu::noinline]] bool LessOf(const std::wstring& a, const std::wstring& b) {
-    switch (Stv::detail::LessCanonical(T, a, b)) {
+[[gnu::noinline]] bool LessParsed(const std::wstring& a, const std::wstring& b) {
+    switch (Stv::detail::LessCanonicalAs<T>(a, b)) {
         case Stv::detail::EOrderResult::eLess:
             return true;
         case Stv::detail::EOrderResult::eNotLess:
@@ -29,25 +30,7 @@ template <Stv::EValueType T>
         case Stv::detail::EOrderResult::eUnknown:
             break;
     }
-    return LessByReading(T, a, b);
-}
-
-// The typed ordering of two payloads of one type that is not a text type.
-bool LessTyped(Stv::EValueType type, const std::wstring& a, const std::wstring& b) {
-    switch (type) {
-        case Stv::eVtInt:
-            return LessOf<Stv::eVtInt>(a, b);
-        case Stv::eVtDouble:
-            return LessOf<Stv::eVtDouble>(a, b);
-        case Stv::eVtTime:
-            return LessOf<Stv::eVtTime>(a, b);
-        case Stv::eVtDuration:
-            return LessOf<Stv::eVtDuration>(a, b);
-        case Stv::eVtIntOrNone:
-            return LessOf<Stv::eVtIntOrNone>(a, b);
-        default:
-            return LessByReading(type, a, b);
-    }
+    return LessReadOutOfLine<T>(a, b);
 }
 
 }  // namespace
@@ -91,10 +74,21 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
     if (a.m_eVt != b.m_eVt) {
         return a.m_eVt < b.m_eVt;
     }
-    // Texts compare in place; the parsing types go out of line, so that this path needs no
-    // stack frame.
-    if (a.m_eVt == Stv::eVtString || a.m_eVt == Stv::eVtStringFree) {
-        return Stv::detail::CompareText(a.m_data.m_str, b.m_data.m_str) < 0;
+    const std::wstring& x = a.m_data.m_str;
+    const std::wstring& y = b.m_data.m_str;
+    // Texts compare in place, ahead of the dispatch, and the parsed types go out of line: so
+    // this path needs no stack frame.
+    if (Stv::detail::IsTextType(a.m_eVt)) {
+        return Stv::detail::CompareText(x, y) < 0;
     }
-    return LessTyped(a.m_eVt, a.m_data.m_str, b.m_data.m_str);
+    return Stv::detail::VisitValueType(
+        a.m_eVt,
+        [&](auto tag) {
+            if constexpr (Stv::detail::ValueTypeOf<decltype(tag)>::kText) {
+                return Stv::detail::CompareText(x, y) < 0;  // taken above
+            } else {
+                return LessParsed<decltype(tag)::value>(x, y);
+            }
+        },
+        [] { return false; });  // no two values of a number that is no value type are ordered
 }

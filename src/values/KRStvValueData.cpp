@@ -3,6 +3,7 @@
 #include "KRGenTime.h"
 #include "KRStvValue.h"
 #include "KRStvValueDetail.h"
+#include "KRStvValueTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +16,10 @@ KRGEN_CONSTINIT_TEXT const std::wstring Stv::g_ValueUnitInvalid{};
 KRGEN_CONSTINIT_TEXT const std::wstring Stv::g_PhysTypeInvalid{};
 KRGEN_CONSTINIT_TEXT const std::wstring Stv::g_PhysUnitInvalid{};
 
-KRGEN_CONSTINIT_TEXT const std::wstring KRStvValueTypeTraits<3>::ms_tDefault{};
-constinit const KRGenTime KRStvValueTypeTraits<4>::ms_tDefault{KRGenTime::eInitNull};
-constinit const KRGenTimeDiff KRStvValueTypeTraits<5>::ms_tDefault{};
-KRGEN_CONSTINIT_TEXT const std::wstring KRStvValueTypeTraits<6>::ms_tDefault{};
+KRGEN_CONSTINIT_TEXT const std::wstring KRStvValueTypeTraits<Stv::eVtString>::ms_tDefault{};
+constinit const KRGenTime KRStvValueTypeTraits<Stv::eVtTime>::ms_tDefault{KRGenTime::eInitNull};
+constinit const KRGenTimeDiff KRStvValueTypeTraits<Stv::eVtDuration>::ms_tDefault{};
+KRGEN_CONSTINIT_TEXT const std::wstring KRStvValueTypeTraits<Stv::eVtStringFree>::ms_tDefault{};
 
 namespace {
 
@@ -56,46 +57,6 @@ private:
 
 using Unit = std::make_unsigned_t<wchar_t>;
 
-// Reads the payload as T: the default for an empty text (false), else Gen's parse.
-template <class T>
-bool ReadNative(const KRStvValueData& data, T* out, const T& emptyDefault) {
-    if (out == nullptr) {
-        return false;
-    }
-    if (data.m_str.empty()) {
-        *out = emptyDefault;
-        return false;
-    }
-    return Gen::convert<T>(data.m_str, out);
-}
-
-// Parses `text` into a variable set to `preset` (or sets it to `emptyDefault` for the empty
-// text) and writes the variable's canonical text, parsed or not.
-template <class T>
-bool NormaliseAs(const std::wstring& text, const T& preset, const T& emptyDefault,
-                 std::wstring* out) {
-    T v = preset;
-    bool ok = false;
-    if (text.empty()) {
-        v = emptyDefault;
-    } else {
-        ok = Gen::convert<T>(text, &v);
-    }
-    if (out != nullptr) {
-        *out = Gen::convert2str(v);  // a fresh text moved in: no half-written payload
-    }
-    return ok;
-}
-
-// What NormaliseAs writes for a text known not to be empty, returned instead of assigned: the
-// canonical text of the variable set to `preset` after the parse, whether or not it read.
-template <class T>
-std::wstring CanonicalOf(const std::wstring& text, const T& preset) {
-    T v = preset;
-    Gen::convert<T>(text, &v);
-    return Gen::convert2str(v);
-}
-
 }  // namespace
 
 namespace Stv::detail {
@@ -121,30 +82,9 @@ int CompareTextFromSurrogates(const std::wstring& a, const std::wstring& b,
 }
 
 bool NormaliseText(EValueType type, const std::wstring& text, std::wstring* out) {
-    switch (type) {
-        case eVtBool:
-            return NormaliseAs<bool>(text, false, KRStvValueTypeTraits<0>::ms_tDefault, out);
-        case eVtInt:
-            return NormaliseAs<int>(text, 0, KRStvValueTypeTraits<1>::ms_tDefault, out);
-        case eVtDouble:
-            return NormaliseAs<double>(text, 0.0, KRStvValueTypeTraits<2>::ms_tDefault, out);
-        case eVtString:
-        case eVtStringFree:
-            if (out != nullptr) {
-                *out = text;  // std::basic_string assignment has no effect when it throws
-            }
-            return true;
-        case eVtTime:
-            return NormaliseAs<KRGenTime>(text, KRGenTime(KRGenTime::eInitNull),
-                                          KRStvValueTypeTraits<4>::ms_tDefault, out);
-        case eVtDuration:
-            return NormaliseAs<KRGenTimeDiff>(text, KRGenTimeDiff(),
-                                              KRStvValueTypeTraits<5>::ms_tDefault, out);
-        case eVtIntOrNone:
-            return NormaliseAs<int>(text, 0, KRStvValueTypeTraits<7>::ms_tDefault, out);
-        default:
-            return false;
-    }
+    return VisitValueType(
+        type, [&](auto tag) { return NormaliseAs<decltype(tag)::value>(text, out); },
+        [] { return false; });
 }
 
 std::wstring StoredText(EValueType type, const std::wstring& text) {
@@ -152,21 +92,9 @@ std::wstring StoredText(EValueType type, const std::wstring& text) {
         return text;
     }
     // The canonical text is built straight into the result: no move through a temporary.
-    switch (type) {
-        case eVtBool:
-            return CanonicalOf<bool>(text, false);
-        case eVtInt:
-        case eVtIntOrNone:
-            return CanonicalOf<int>(text, 0);
-        case eVtDouble:
-            return CanonicalOf<double>(text, 0.0);
-        case eVtTime:
-            return CanonicalOf<KRGenTime>(text, KRGenTime(KRGenTime::eInitNull));
-        case eVtDuration:
-            return CanonicalOf<KRGenTimeDiff>(text, KRGenTimeDiff());
-        default:
-            return std::wstring();  // an unknown type stores the empty payload
-    }
+    return VisitValueType(
+        type, [&](auto tag) { return StoredAs<decltype(tag)::value>(text); },
+        [] { return std::wstring(); });  // an unknown type stores the empty payload
 }
 
 }  // namespace Stv::detail
@@ -175,28 +103,29 @@ bool KRStvValueData::operator<(const KRStvValueData& other) const noexcept {
     return Stv::detail::CompareText(m_str, other.m_str) < 0;
 }
 
-bool KRStvValueDataConvert<0>::Convert(const KRStvValueData& data, bool* out) {
-    return ReadNative<bool>(data, out, KRStvValueTypeTraits<0>::ms_tDefault);
+bool KRStvValueDataConvert<Stv::eVtBool>::Convert(const KRStvValueData& data, bool* out) {
+    return Stv::detail::ReadPayload<Stv::eVtBool>(data, out);
 }
 
-bool KRStvValueDataConvert<1>::Convert(const KRStvValueData& data, int* out) {
-    return ReadNative<int>(data, out, KRStvValueTypeTraits<1>::ms_tDefault);
+bool KRStvValueDataConvert<Stv::eVtInt>::Convert(const KRStvValueData& data, int* out) {
+    return Stv::detail::ReadPayload<Stv::eVtInt>(data, out);
 }
 
-bool KRStvValueDataConvert<2>::Convert(const KRStvValueData& data, double* out) {
-    return ReadNative<double>(data, out, KRStvValueTypeTraits<2>::ms_tDefault);
+bool KRStvValueDataConvert<Stv::eVtDouble>::Convert(const KRStvValueData& data, double* out) {
+    return Stv::detail::ReadPayload<Stv::eVtDouble>(data, out);
 }
 
-bool KRStvValueDataConvert<4>::Convert(const KRStvValueData& data, KRGenTime* out) {
-    return ReadNative<KRGenTime>(data, out, KRStvValueTypeTraits<4>::ms_tDefault);
+bool KRStvValueDataConvert<Stv::eVtTime>::Convert(const KRStvValueData& data, KRGenTime* out) {
+    return Stv::detail::ReadPayload<Stv::eVtTime>(data, out);
 }
 
-bool KRStvValueDataConvert<5>::Convert(const KRStvValueData& data, KRGenTimeDiff* out) {
-    return ReadNative<KRGenTimeDiff>(data, out, KRStvValueTypeTraits<5>::ms_tDefault);
+bool KRStvValueDataConvert<Stv::eVtDuration>::Convert(const KRStvValueData& data,
+                                                      KRGenTimeDiff* out) {
+    return Stv::detail::ReadPayload<Stv::eVtDuration>(data, out);
 }
 
-bool KRStvValueDataConvert<7>::Convert(const KRStvValueData& data, int* out) {
-    return ReadNative<int>(data, out, KRStvValueTypeTraits<7>::ms_tDefault);
+bool KRStvValueDataConvert<Stv::eVtIntOrNone>::Convert(const KRStvValueData& data, int* out) {
+    return Stv::detail::ReadPayload<Stv::eVtIntOrNone>(data, out);
 }
 
 bool KRStvValueDataUtil::IsType(Stv::EValueType type, const KRStvValueData& data) {

@@ -4,6 +4,7 @@
 #define KRSTV_VALUE_DETAIL_H_
 
 #include "KRStvValue.h"
+#include "KRStvValueTypes.h"
 
 #include <algorithm>
 #include <bit>
@@ -88,7 +89,7 @@ bool NormaliseText(EValueType type, const std::wstring& text, std::wstring* out)
 
 // Whether the stored form of `text` for `type` is the text itself (-1, 3, 6, or empty text).
 inline bool IsStoredUnchanged(EValueType type, const std::wstring& text) noexcept {
-    return type == eVtInvalid || type == eVtString || type == eVtStringFree || text.empty();
+    return type == eVtInvalid || IsTextType(type) || text.empty();
 }
 
 // The stored form of `text` for `type` (the returning ConvertToType on a bare text).
