@@ -49,7 +49,15 @@ plain: deps
 docs: deps
 	@echo "=== docs ==="
 	@rm -rf build/docs
-	{ cat docs/Doxyfile; echo "PROJECT_NUMBER = $$(sed -n 's/^project(KRStv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"; } | doxygen -
+	@mkdir -p build/docs/include
+	@v=$$(sed -n 's/^project(KRStv VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt); \
+	    sed -e "s/@PROJECT_VERSION@/$$v/" -e "s/@PROJECT_VERSION_MAJOR@/$${v%%.*}/" \
+	        -e "s/@PROJECT_VERSION_MINOR@/$$(echo $$v | cut -d. -f2)/" \
+	        -e "s/@PROJECT_VERSION_PATCH@/$${v##*.}/" include/KRStvVersion.h.in \
+	        > build/docs/include/KRStvVersion.h; \
+	    { cat docs/Doxyfile; echo "PROJECT_NUMBER = $$v"; \
+	      echo "INPUT += build/docs/include/KRStvVersion.h"; \
+	      echo "STRIP_FROM_PATH += build/docs/include"; } | doxygen -
 
 # The reference as a browser shows it: the class index and one class page in headless Chromium
 # (part of `make test`).
