@@ -1,5 +1,5 @@
 # The commands of the README; each installs missing packages first.
-.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package
+.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package wheel
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
 PRESETS_TEST ?= dev asan tsan windows
@@ -41,9 +41,16 @@ plain: deps
 	    cmake --build build/plain-$$c; \
 	done
 
-# The Debian packages libkrstv1 and libkrstv-dev in build/packages/.
+# The Debian packages libkrstv1, libkrstv-dev and python3-krstv in build/packages/.
 package: deps
 	scripts/make-packages build/package build/packages
+
+# The wheel krstv-<version>-cp311-cp311-linux_<machine>.whl in build/packages/: the Python
+# package with the three shared libraries, for Debian's /usr/bin/python3.
+wheel: deps
+	cmake --preset release
+	cmake --build --preset release --target krstv_python
+	scripts/make-wheel build/release build/packages
 
 # The benchmark table of docs/bench.md; also written to build/release/bench.json.
 bench: deps
