@@ -89,6 +89,8 @@ _TICKS_PER_US = 10
 _INT32 = (-(2**31), 2**31 - 1)
 _INT64 = (-(2**63), 2**63 - 1)
 
+_TEXT_TYPES = (ValueType.STRING, ValueType.STRING_FREE, ValueType.INVALID)
+
 Native = Union[bool, int, float, str, _dt.datetime, _dt.timedelta, None]
 
 
@@ -100,10 +102,11 @@ def _exact(v: Value, what: str) -> ValueError:
 
 
 def _to_python(self: Value) -> Native:
+    vt = self.type
     native = self._native()
     if native is None:
-        return None
-    vt = self.type
+        # An empty text is a text of its own for the text types, no value for the others.
+        return "" if vt in _TEXT_TYPES else None
     if vt == ValueType.TIME or vt == ValueType.DURATION:
         ticks = int(native)
         if ticks % _TICKS_PER_US:
