@@ -3,6 +3,7 @@
 #include "KRGenOsInfo.h"
 #include "KRStvPy.h"
 
+#include <string>
 #include <vector>
 
 namespace KRStvPy {
@@ -23,23 +24,37 @@ py::tuple CheckText(const PyVar* var, const Text& text) {
 }
 
 // For each text: the result, the canonical text when it reads as the type, and the display
-// text when it is accepted. No Value object is made.
+// text when it is accepted. No Value object is made. All texts are checked before the first
+// Python object is made: making one may run arbitrary Python code (a collection, a __del__),
+// which could take the variable out of its container.
 py::list CheckTexts(const PyVar* var, const std::vector<Text>& texts) {
-    const KRStvStorageVariable* stv = StvOf(var);
-    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
-    const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
-    py::list out(texts.size());
-    std::size_t i = 0;
-    for (const Text& text : texts) {
-        KRStvValue value;
-        const Stv::ECheckResult result = checkers->CheckText(stv, text.s, &value);
+    struct Row {
+        Stv::ECheckResult result;
+        std::wstring canonical;
+        std::wstring shown;
+    };
+    std::vector<Row> rows(texts.size());
+    {
+        const KRStvStorageVariable* stv = StvOf(var);
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            KRStvValue value;
+            rows[i].result = checkers->CheckText(stv, texts[i].s, &value);
+            if (rows[i].result == Stv::eCheckAccepted) {
+                rows[i].shown = formatters->Format(0, stv, value);
+            }
+            rows[i].canonical = value.GetAsString();
+        }
+    }
+    py::list out(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Stv::ECheckResult result = rows[i].result;
         const bool read = result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
-        py::object canonical = read ? py::object(ToStr(value.GetAsString())) : py::none();
-        py::object shown = result == Stv::eCheckAccepted
-                               ? py::object(ToStr(formatters->Format(0, stv, value)))
-                               : py::none();
-        out[i++] = py::make_tuple(Member(EEnum::eCheckResult, result), std::move(canonical),
-                                  std::move(shown));
+        out[i] = py::make_tuple(
+            Member(EEnum::eCheckResult, result),
+            read ? py::object(ToStr(rows[i].canonical)) : py::none(),
+            result == Stv::eCheckAccepted ? py::object(ToStr(rows[i].shown)) : py::none());
     }
     return out;
 }
