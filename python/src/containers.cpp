@@ -70,6 +70,12 @@ public:
         var->m_state = m_state;
         var->m_h = h;
         py::object self = py::cast(std::move(wrapper));
+        // Making the object could have run Python code that changed the entry; a wrapper
+        // must only ever name the variable it was made for.
+        if (m_state->m_live.count(h) != 0 || m_state->m_container.GetStv(h) != stv) {
+            Detach(*var);
+            return Get(h);
+        }
         m_state->m_live.emplace(h, std::make_pair(var, self.ptr()));
         return self;
     }
