@@ -60,6 +60,7 @@ def test_demo_passes_mypy_strict() -> None:
     pytest.importorskip("mypy")
     env = {**os.environ, "MYPYPATH": PACKAGE_PATH}
     got = subprocess.run(
-        [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir=/dev/null", str(DEMO)],
+        [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir=/dev/null",
+         str(DEMO)],
         capture_output=True, text=True, env=env, check=False, timeout=300)
     assert got.returncode == 0, got.stdout + got.stderr
