@@ -19,14 +19,11 @@ KRStvStorageVariable* PyVar::Get() const {
     if (m_owned) {
         return m_owned.get();
     }
-    if (m_left || !m_state) {
+    KRStvStorageVariable* stv = m_left || !m_state ? nullptr : m_state->m_container.GetStv(m_h);
+    if (stv == nullptr) {
         throw py::value_error(
             "the variable has left its container (deleted, replaced by set, or cleared) and "
             "no longer exists");
-    }
-    KRStvStorageVariable* stv = m_state->m_container.GetStv(m_h);
-    if (stv == nullptr) {
-        throw py::value_error("the variable is no longer in its container");
     }
     return stv;
 }

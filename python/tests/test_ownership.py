@@ -61,6 +61,19 @@ def test_every_use_after_leaving_raises(leave: Callable[[C, int], None]) -> None
                 use()
 
 
+def test_a_python_subclass_stays_itself() -> None:
+    class Tagged(krstv.UserDefinedVariable):
+        pass
+
+    c = C()
+    var = Tagged(krstv.Properties("t", "", 1, krstv.ValueType.INT))
+    h = c.add(var)
+    assert c[h] is var and c.items() == [(h, var)]
+    c.delete(h)
+    with pytest.raises(ValueError):
+        var.name
+
+
 def test_set_puts_a_new_variable_and_keeps_the_others() -> None:
     c = C()
     a, b = udv("a"), udv("b")
