@@ -1,6 +1,6 @@
 # The commands of the README; each installs missing packages first.
 .PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test \
-    abi-check abi-baseline check-packages
+    abi-check abi-baseline check-packages wheel
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
 PRESETS_TEST ?= dev asan tsan windows
@@ -64,7 +64,7 @@ docs: deps
 docs-test: docs
 	scripts/check-docs-html build/docs/html
 
-# The Debian packages libkrstv1 and libkrstv-dev in build/packages/.
+# The Debian packages libkrstv1, libkrstv-dev and python3-krstv in build/packages/.
 package: deps
 	scripts/make-packages build/package build/packages
 
@@ -80,6 +80,13 @@ abi-baseline: package
 # lintian on every package in build/packages/ (part of `make test`).
 check-packages: package
 	scripts/check-packages build/packages
+
+# The wheel krstv-<version>-cp311-cp311-linux_<machine>.whl in build/packages/: the Python
+# package with the three shared libraries, for Debian's /usr/bin/python3.
+wheel: deps
+	cmake --preset release
+	cmake --build --preset release --target krstv_python
+	scripts/make-wheel build/release build/packages
 
 # The benchmark table of docs/bench.md; also written to build/release/bench.json.
 bench: deps

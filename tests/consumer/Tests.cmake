@@ -28,3 +28,5 @@ set_tests_properties(consumer_cmake consumer_pkgconfig PROPERTIES
     FIXTURES_REQUIRED krstv_installed)
 # Each builds the library once more; the Debian packages' tree builds it for /usr.
 set_tests_properties(consumer_subdirectory consumer_deb PROPERTIES TIMEOUT 900)
+# The Python package's test uses the packages that consumer_deb builds (python/CMakeLists.txt).
+set_tests_properties(consumer_deb PROPERTIES FIXTURES_SETUP krstv_debs)

@@ -1,0 +1,129 @@
+// The Python extension krstv._krstv: what its source files share. Texts cross as str in both
+// directions, one code point per wchar_t (lone surrogates included); enumerations cross as the
+// members of Python IntEnum classes made at import; variables cross as wrappers that either own
+// their variable or refer to it by (container, handle) and check on every use that it is still
+// there. Every entry point runs with the GIL held; nothing here is locked.
+#ifndef KRSTV_PY_H_
+#define KRSTV_PY_H_
+
+#include "KRStv.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+namespace py = pybind11;
+
+namespace KRStvPy {
+
+// A text argument or result: a str, converted code point by code point.
+struct Text {
+    std::wstring s;
+};
+
+py::str ToStr(const std::wstring& text);
+
+// The IntEnum classes of the module, made once at import; members are looked up by number.
+enum class EEnum { eValueType, eCheckResult, ePredefType, eValueUpdate };
+// The member of `e` with number `n`; the plain int for a number that is no member (which only
+// C++ code can store).
+py::object Member(EEnum e, std::int32_t n);
+// `n` when it is a member's number of `e`, else a ValueError.
+std::int32_t Checked(EEnum e, std::int32_t n);
+void MakeEnums(py::module_& m);
+
+struct ContainerState;
+
+// The Python object of a variable. Free, it owns its variable (m_owned); in a container it
+// refers to (m_state, m_h) and keeps the container alive; once the variable left the container
+// (deleted, replaced, cleared) it is m_left and every use raises ValueError.
+class PyVar {
+public:
+    virtual ~PyVar();
+    // The variable, or ValueError when it left its container.
+    KRStvStorageVariable* Get() const;
+
+    std::unique_ptr<KRStvStorageVariable> m_owned;
+    std::shared_ptr<ContainerState> m_state;
+    std::int32_t m_h = -1;
+    bool m_left = false;
+};
+class PyUdv : public PyVar {};
+class PySysv : public PyVar {};
+class PyStrv : public PyVar {};
+class PyPhysStrv : public PyStrv {};
+
+// A new wrapper of the most derived kind of `stv` (not yet owning or referring to it).
+std::unique_ptr<PyVar> MakeWrapper(KRStvStorageVariable* stv);
+// A new free wrapper that owns `stv` (null: None).
+py::object Own(KRStvStorageVariable* stv);
+
+// The container and the Python objects of its variables that are alive, by handle. A wrapper
+// enters `m_live` when it is added or looked up and leaves it when it dies or its variable
+// leaves the container.
+struct ContainerState {
+    KRStvStorageVariableContainer m_container;
+    std::unordered_map<std::int32_t, std::pair<PyVar*, PyObject*>> m_live;
+};
+
+// The optional notation arguments of Properties and register_system_kind: with none of them
+// given, the short C++ constructors (no unit, the locale's default mask for times and
+// durations); with any, the long ones.
+struct NotationArgs {
+    std::optional<Text> unit;
+    std::optional<std::int32_t> precision;
+    std::optional<bool> scientific;
+    std::optional<Text> format;
+
+    bool Given() const { return unit || precision || scientific || format; }
+    std::wstring Unit() const { return unit ? unit->s : std::wstring(); }
+    Stv::Notation Make() const;
+};
+
+// The attributes of a definition (name, description, ..., editable) on Properties, and on the
+// variables (there through GetProperties and SetProperties, editable read-only).
+void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
+void DefDefinitionAttributes(py::class_<PyVar>& cls);
+
+void BindValues(py::module_& m);
+void BindProperties(py::module_& m);
+void BindVariables(py::module_& m);
+void BindFactory(py::module_& m);
+void BindContainers(py::module_& m);
+void BindChecking(py::module_& m);
+
+}  // namespace KRStvPy
+
+namespace pybind11::detail {
+template <>
+struct type_caster<KRStvPy::Text> {
+    PYBIND11_TYPE_CASTER(KRStvPy::Text, const_name("str"));
+
+    bool load(handle src, bool) {
+        PyObject* o = src.ptr();
+        if (o == nullptr || !PyUnicode_Check(o)) {
+            return false;
+        }
+        const Py_ssize_t n = PyUnicode_GET_LENGTH(o);
+        const int kind = PyUnicode_KIND(o);
+        const void* data = PyUnicode_DATA(o);
+        value.s.resize(static_cast<std::size_t>(n));
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            value.s[static_cast<std::size_t>(i)] =
+                static_cast<wchar_t>(PyUnicode_READ(kind, data, i));
+        }
+        return true;
+    }
+
+    static handle cast(const KRStvPy::Text& text, return_value_policy, handle) {
+        return KRStvPy::ToStr(text.s).release();
+    }
+};
+}  // namespace pybind11::detail
+
+#endif  // KRSTV_PY_H_

@@ -1,0 +1,144 @@
+// The module krstv._krstv: texts, the enumerations, the translation of C++ exceptions, and
+// the binding of each class family.
+#include "KRStvPy.h"
+
+#include <array>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace KRStvPy {
+
+py::str ToStr(const std::wstring& text) {
+    static_assert(sizeof(wchar_t) == 4, "texts are built from 32-bit wchar_t");
+    // A wchar_t above U+10FFFF raises ValueError here; nothing in the library makes one.
+    PyObject* o = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
+                                            static_cast<Py_ssize_t>(text.size()));
+    if (o == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(o);
+}
+
+namespace {
+
+struct EnumInfo {
+    const char* name;
+    std::vector<std::pair<const char*, std::int32_t>> members;
+};
+
+// The numbers are those of the C++ enumerations.
+const std::array<EnumInfo, 4>& Infos() {
+    static const std::array<EnumInfo, 4> infos = {{
+        {"ValueType",
+         {{"INVALID", Stv::eVtInvalid},
+          {"BOOL", Stv::eVtBool},
+          {"INT", Stv::eVtInt},
+          {"DOUBLE", Stv::eVtDouble},
+          {"STRING", Stv::eVtString},
+          {"TIME", Stv::eVtTime},
+          {"DURATION", Stv::eVtDuration},
+          {"STRING_FREE", Stv::eVtStringFree},
+          {"INT_OR_NONE", Stv::eVtIntOrNone}}},
+        {"CheckResult",
+         {{"ACCEPTED", Stv::eCheckAccepted},
+          {"UNREADABLE", Stv::eCheckUnreadable},
+          {"NOT_ALLOWED", Stv::eCheckNotAllowed},
+          {"NO_VARIABLE", Stv::eCheckNoVariable}}},
+        {"PredefType",
+         {{"INVALID", Stv::ePredefTypeInvalid},
+          {"NONE", Stv::ePredefTypeNone},
+          {"LIST", Stv::ePredefTypeList},
+          {"RANGE", Stv::ePredefTypeRange}}},
+        {"ValueUpdate",
+         {{"UNDEFINED", Stv::eValueUpdateUndefined},
+          {"DEFAULT", Stv::eValueUpdateDefault},
+          {"SYSTEM", Stv::eValueUpdateSystem},
+          {"STREAM", Stv::eValueUpdateStream}}},
+    }};
+    return infos;
+}
+
+// Members by number from -1 to 7; null where a number is no member. The references are held
+// for the life of the process (never released, so nothing runs after the interpreter ends).
+constexpr std::int32_t kLowest = -1;
+constexpr std::size_t kSlots = 9;
+std::array<std::array<PyObject*, kSlots>, 4> g_members{};
+
+PyObject* Find(EEnum e, std::int32_t n) {
+    const std::int64_t slot = static_cast<std::int64_t>(n) - kLowest;
+    if (slot < 0 || slot >= static_cast<std::int64_t>(kSlots)) {
+        return nullptr;
+    }
+    return g_members[static_cast<std::size_t>(e)][static_cast<std::size_t>(slot)];
+}
+
+[[noreturn]] void NoMember(EEnum e, std::int32_t n) {
+    throw py::value_error(std::to_string(n) + " is not a valid " +
+                          Infos()[static_cast<std::size_t>(e)].name);
+}
+
+}  // namespace
+
+py::object Member(EEnum e, std::int32_t n) {
+    PyObject* member = Find(e, n);
+    if (member == nullptr) {
+        return py::int_(n);
+    }
+    return py::reinterpret_borrow<py::object>(member);
+}
+
+std::int32_t Checked(EEnum e, std::int32_t n) {
+    if (Find(e, n) == nullptr) {
+        NoMember(e, n);
+    }
+    return n;
+}
+
+void MakeEnums(py::module_& m) {
+    const py::object intEnum = py::module_::import("enum").attr("IntEnum");
+    for (std::size_t i = 0; i < Infos().size(); ++i) {
+        const EnumInfo& info = Infos()[i];
+        py::list members;
+        for (const auto& [name, number] : info.members) {
+            members.append(py::make_tuple(name, number));
+        }
+        py::object cls = intEnum(info.name, members, py::arg("module") = "krstv",
+                                 py::arg("qualname") = info.name);
+        for (const auto& [name, number] : info.members) {
+            g_members[i][static_cast<std::size_t>(number - kLowest)] =
+                py::object(cls.attr(name)).release().ptr();
+        }
+        m.attr(info.name) = cls;
+    }
+}
+
+}  // namespace KRStvPy
+
+PYBIND11_MODULE(_krstv, m) {
+    m.doc() =
+        "Storage variables: the C++ library KRStv for Python. Every call holds the GIL "
+        "throughout; the containers, the key mapping and the registry of system kinds are not "
+        "locked, so share them between threads only under the GIL (as every call does).";
+    // The library throws nothing but exhausted memory (and the standard containers' length
+    // errors, which mean the same here).
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) {
+                std::rethrow_exception(p);
+            }
+        } catch (const std::bad_alloc&) {
+            PyErr_SetString(PyExc_MemoryError, "out of memory");
+        } catch (const std::length_error&) {
+            PyErr_SetString(PyExc_MemoryError, "out of memory");
+        }
+    });
+    KRStvPy::MakeEnums(m);
+    KRStvPy::BindValues(m);
+    KRStvPy::BindProperties(m);
+    KRStvPy::BindVariables(m);
+    KRStvPy::BindFactory(m);
+    KRStvPy::BindContainers(m);
+    KRStvPy::BindChecking(m);
+}

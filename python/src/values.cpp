@@ -1,0 +1,153 @@
+// Values: Value (the canonical value with its typed order) and is_type. The conversion to and
+// from Python's own objects is in krstv/__init__.py, on top of _native and _of_native here.
+#include "KRGenConvert.h"
+#include "KRStvPy.h"
+
+#include <cstdint>
+#include <string>
+
+namespace KRStvPy {
+namespace {
+
+template <int N>
+typename KRStvValueDataConvert<N>::NativeType Read(const KRStvValue& v) {
+    typename KRStvValueDataConvert<N>::NativeType out{};
+    KRStvValueDataConvert<N>::Convert(KRStvValueData(v.GetAsString()), &out);
+    return out;
+}
+
+// The 100 ns count of a TIME or DURATION value.
+std::int64_t Ticks(const KRStvValue& v) {
+    if (v.GetType() != Stv::eVtTime && v.GetType() != Stv::eVtDuration) {
+        throw py::type_error("ticks: only a TIME or DURATION value has ticks");
+    }
+    if (v.IsEmpty()) {
+        throw py::value_error("ticks: the value is empty");
+    }
+    if (v.GetType() == Stv::eVtTime) {
+        KRGenTime t(KRGenTime::eInitNull);
+        KRStvValueDataConvert<4>::Convert(KRStvValueData(v.GetAsString()), &t);
+        return t.GetTicks();
+    }
+    return Read<5>(v).GetTimeDiff();
+}
+
+// The payload read as its type's native Python object: None when empty, ticks for times and
+// durations, the text for INVALID and the text types.
+py::object Native(const KRStvValue& v) {
+    if (v.IsEmpty()) {
+        return py::none();
+    }
+    switch (v.GetType()) {
+        case Stv::eVtBool:
+            return py::bool_(Read<0>(v));
+        case Stv::eVtInt:
+            return py::int_(Read<1>(v));
+        case Stv::eVtDouble:
+            return py::float_(Read<2>(v));
+        case Stv::eVtIntOrNone:
+            return py::int_(Read<7>(v));
+        case Stv::eVtTime:
+        case Stv::eVtDuration:
+            return py::int_(Ticks(v));
+        default:
+            return ToStr(v.GetAsString());
+    }
+}
+
+// The value of `type` that holds the canonical text of `obj` (None: the empty value). The
+// Python side has checked the object's type and range already.
+KRStvValue OfNative(std::int32_t type, const py::object& obj) {
+    const auto vt = static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type));
+    if (obj.is_none()) {
+        return KRStvValue(vt, std::wstring());
+    }
+    switch (vt) {
+        case Stv::eVtBool:
+            return KRStvValue(vt, Gen::convert2str(obj.cast<bool>()));
+        case Stv::eVtInt:
+        case Stv::eVtIntOrNone:
+            return KRStvValue(vt, Gen::convert2str(obj.cast<int>()));
+        case Stv::eVtDouble:
+            return KRStvValue(vt, Gen::convert2str(obj.cast<double>()));
+        case Stv::eVtTime:
+            return KRStvValue(vt, Gen::convert2str(KRGenTime::FromTicks(obj.cast<std::int64_t>())));
+        case Stv::eVtDuration:
+            return KRStvValue(vt,
+                              Gen::convert2str(KRGenTimeDiff::FromTicks(obj.cast<std::int64_t>())));
+        default:
+            return KRStvValue(vt, obj.cast<Text>().s);
+    }
+}
+
+py::str Repr(const KRStvValue& v) {
+    const py::object type = Member(EEnum::eValueType, v.GetType());
+    const py::object typeText = py::hasattr(type, "name")
+                                    ? py::object(py::str("krstv.ValueType.") + type.attr("name"))
+                                    : py::object(py::str(type));
+    return py::str("krstv.Value({}, {})").format(typeText, py::repr(ToStr(v.GetAsString())));
+}
+
+}  // namespace
+
+void BindValues(py::module_& m) {
+    py::class_<KRStvValue>(m, "Value",
+                           "A value type with the canonical text of that type. Immutable; "
+                           "<, <=, >, >= are the typed order, == and hash() go by type and "
+                           "text. Holds the GIL throughout.")
+        .def(py::init([](std::int32_t type, const Text& text) {
+                 return KRStvValue(static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type)),
+                                   text.s);
+             }),
+             py::arg("type") = static_cast<int>(Stv::eVtInvalid), py::arg("text") = Text{},
+             "The value of `type` holding the canonical text of `text` (the text unchanged for "
+             "INVALID and the text types).")
+        .def_property_readonly(
+            "type", [](const KRStvValue& v) { return Member(EEnum::eValueType, v.GetType()); })
+        .def_property_readonly("text", [](const KRStvValue& v) { return ToStr(v.GetAsString()); })
+        .def_property_readonly("ticks", &Ticks,
+                               "The 100 ns count of a TIME (since 1970-01-01T00:00:00Z) or "
+                               "DURATION value; TypeError for other types.")
+        .def("is_empty", &KRStvValue::IsEmpty)
+        .def("_native", &Native)
+        .def_static("_of_native", &OfNative)
+        .def(
+            "__lt__", [](const KRStvValue& a, const KRStvValue& b) { return a < b; },
+            py::is_operator())
+        .def(
+            "__le__", [](const KRStvValue& a, const KRStvValue& b) { return a <= b; },
+            py::is_operator())
+        .def(
+            "__gt__", [](const KRStvValue& a, const KRStvValue& b) { return a > b; },
+            py::is_operator())
+        .def(
+            "__ge__", [](const KRStvValue& a, const KRStvValue& b) { return a >= b; },
+            py::is_operator())
+        .def(
+            "__eq__", [](const KRStvValue& a, const KRStvValue& b) { return a == b; },
+            py::is_operator())
+        .def(
+            "__ne__", [](const KRStvValue& a, const KRStvValue& b) { return a != b; },
+            py::is_operator())
+        .def("__hash__",
+             [](const KRStvValue& v) {
+                 return py::hash(
+                     py::make_tuple(static_cast<int>(v.GetType()), ToStr(v.GetAsString())));
+             })
+        .def("__repr__", &Repr)
+        .def("__str__", [](const KRStvValue& v) { return ToStr(v.GetAsString()); })
+        .def("__copy__", [](const KRStvValue& v) { return v; })
+        .def("__deepcopy__", [](const KRStvValue& v, const py::object&) { return v; });
+
+    m.def(
+        "is_type",
+        [](std::int32_t type, const Text& text) {
+            return KRStvValueDataUtil::IsType(
+                static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type)),
+                KRStvValueData(text.s));
+        },
+        py::arg("type"), py::arg("text"),
+        "Whether `text` reads as `type` (the empty text reads as every type).");
+}
+
+}  // namespace KRStvPy
