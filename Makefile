@@ -1,8 +1,9 @@
 # The commands of the README; each installs missing packages first.
 .PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package
 
-# windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
-PRESETS_TEST ?= dev asan tsan windows
+# windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md); nosimd: the
+# scalar paths of the text scanning, with the tests of values and of their order only.
+PRESETS_TEST ?= dev asan tsan windows nosimd
 # Compilers of the plain builds: the whole tree in Release without a preset, as a packager builds
 # it (warnings are errors here, for us).
 PLAIN_COMPILERS ?= gcc clang
