@@ -1,5 +1,5 @@
 # The commands of the README; each installs missing packages first.
-.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package
+.PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package mutants
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md); nosimd: the
 # scalar paths of the text scanning, with the tests of values and of their order only.
@@ -71,3 +71,8 @@ exhaustive: deps
 	cmake --preset release
 	cmake --build --preset release --target KRGenRoundTripExhaustive
 	./build/release/tests/reliability/KRGenRoundTripExhaustive
+
+# Small deliberate faults planted in the order of canonical texts and the value types one at a
+# time, each built and tested in build/mutants/; ends with "N of M caught" (minutes, not in CI).
+mutants: deps
+	scripts/mutants

@@ -166,6 +166,8 @@ TEST(DoubleOrderEdgeTest, DigitMargins) {
         {L"9.0000000000000018", L"9.000000000000002", kEither},  // read as one double
         {L"9.0000000000000918", L"9.000000000000102", kDecided},
         {L"9.0000000000001999", L"9.0000000000002001", kEither},
+        {L"9.900000000000009e-296", L"9.900000000000011e-296", kEither},  // read as one double
+        {L"9.90000000000009e-296", L"9.90000000000011e-296", kDecided},
         // One text a prefix of the other: the longer decides by a non-zero digit up to index
         // 14; at index 15 the two may read as one double.
         {L"9.8", L"9.800000000000001", kEither},  // read as one double
