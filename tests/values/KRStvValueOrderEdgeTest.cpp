@@ -191,10 +191,10 @@ TEST(DoubleOrderEdgeTest, DigitMargins) {
     CheckEdges(Stv::eVtDouble, edges);
 }
 
-// The exact reading of short texts: at most 15 significant digits and a power of ten of the
-// last digit within ±22 read by one multiplication or division; a sixteenth digit or a
-// power of 23 would round twice.
-TEST(DoubleOrderEdgeTest, ShortReadingBounds) {
+// Short texts at the bounds of a reading by one multiplication or division: at most 15
+// significant digits and a power of ten of the last digit within ±22 read exactly that way; a
+// sixteenth digit or a power of 23 rounds twice, and each pair below would then be misread.
+TEST(DoubleOrderEdgeTest, ShortTexts) {
     const std::vector<Edge> edges = {
         // 15 digits, powers ±22 and 0: inside.
         {L"9.99999999999999e+36", L"9.99999999999998e+36", kDecided},

@@ -280,33 +280,6 @@ inline int CompareMagnitude(const DoubleShape& a, const DoubleShape& b) noexcept
     return CompareMagnitudeExact(a, b);
 }
 
-// The short texts that read exactly by one operation: at most kShortDigits significant digits
-// (an integer below 2^53, held exactly) scaled by 10^p with |p| <= kExactPower (a power of ten
-// a double holds exactly). One multiplication or division of two exact doubles is rounded
-// once, to the nearest, exactly as the reader rounds the text.
-constexpr int kShortDigits = 15;
-constexpr int kExactPower = 22;
-inline constexpr double kExactPowers[kExactPower + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The magnitude of a finite non-zero shape where it reads exactly by one operation (see
-// kShortDigits); false for any other text.
-inline bool ReadShortDouble(const DoubleShape& s, double* out) noexcept {
-    const int digits = s.length - (s.dot >= 0 ? 1 : 0);
-    const int power = s.exponent - digits + 1;  // of the last significant digit
-    if (digits > kShortDigits || power < -kExactPower || power > kExactPower) {
-        return false;
-    }
-    std::uint64_t m = 0;
-    for (int i = 0; i < s.length; ++i) {
-        m = i == s.dot ? m : m * 10 + DigitOf(s.first[i]);
-    }
-    const auto v = static_cast<double>(m);
-    *out = power >= 0 ? v * kExactPowers[power] : v / kExactPowers[-power];
-    return true;
-}
-
 // The rank of a shape's class: -inf, negative, zero, positive, +inf.
 inline int DoubleClass(const DoubleShape& s) noexcept {
     switch (s.kind) {
@@ -335,12 +308,6 @@ inline EOrderResult DecideDouble(const std::wstring& a, const std::wstring& b) n
     }
     if (x.kind != DoubleShape::eFinite) {
         return EOrderResult::eNotLess;  // both zero, or the same infinity
-    }
-    double vx = 0.0;
-    double vy = 0.0;
-    if (ReadShortDouble(x, &vx) && ReadShortDouble(y, &vy)) {
-        const int c = (vx > vy) - (vx < vy);
-        return FromThreeWay(x.negative ? -c : c);
     }
     const int c = CompareMagnitude(x, y);
     if (c == 2) {
