@@ -251,9 +251,10 @@ TEST(TimeOrderEdgeTest, MonthEndsAndFields) {
     std::vector<std::wstring> texts;
     for (int month = 1; month <= 12; ++month) {
         for (int day = kLast[month - 1]; day <= kLast[month - 1] + 1; ++day) {
-            wchar_t buf[32];
-            std::swprintf(buf, 32, L"2001-%02d-%02dT12:00:00Z", month, day);
-            texts.push_back(buf);
+            const auto two = [](int v) {
+                return std::wstring(v < 10 ? L"0" : L"") + std::to_wstring(v);
+            };
+            texts.push_back(L"2001-" + two(month) + L"-" + two(day) + L"T12:00:00Z");
         }
     }
     std::vector<Edge> edges;
