@@ -1,9 +1,10 @@
 # The commands of the README; each installs missing packages first.
 .PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test \
-    abi-check abi-baseline check-packages wheel
+    abi-check abi-baseline check-packages wheel mutants
 
-# windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md).
-PRESETS_TEST ?= dev asan tsan windows
+# windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md); nosimd: the
+# scalar paths of the text scanning, with the tests of values and of their order only.
+PRESETS_TEST ?= dev asan tsan windows nosimd
 # Compilers of the plain builds: the whole tree in Release without a preset, as a packager builds
 # it (warnings are errors here, for us).
 PLAIN_COMPILERS ?= gcc clang
@@ -113,3 +114,8 @@ exhaustive: deps
 	cmake --preset release
 	cmake --build --preset release --target KRGenRoundTripExhaustive
 	./build/release/tests/reliability/KRGenRoundTripExhaustive
+
+# Small deliberate faults planted in the order of canonical texts and the value types one at a
+# time, each built and tested in build/mutants/; ends with "N of M caught" (minutes, not in CI).
+mutants: deps
+	scripts/mutants

@@ -3,60 +3,17 @@
 #ifndef KRSTV_VALUE_DETAIL_H_
 #define KRSTV_VALUE_DETAIL_H_
 
+#include "KRStvSimd.h"
 #include "KRStvValue.h"
 #include "KRStvValueTypes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace Stv::detail {
-
-// The index of the first character in which a[0, n) and b[0, n) differ, n when none does.
-// Sixteen bytes are compared at a time where SSE2 is there (every x86-64), eight on other
-// little-endian machines; the first differing character comes from the lowest differing bit.
-inline std::size_t MismatchIndex(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    constexpr std::size_t kPerBlock = 16 / sizeof(wchar_t);
-    for (; i + kPerBlock <= n; i += kPerBlock) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i same = sizeof(wchar_t) == 4 ? _mm_cmpeq_epi32(x, y) : _mm_cmpeq_epi16(x, y);
-        const auto differ = static_cast<unsigned>(~_mm_movemask_epi8(same)) & 0xFFFFu;
-        if (differ != 0) {
-            return i + static_cast<std::size_t>(std::countr_zero(differ)) / sizeof(wchar_t);
-        }
-    }
-#else
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::size_t kPerWord = sizeof(std::uint64_t) / sizeof(wchar_t);
-        for (; i + kPerWord <= n; i += kPerWord) {
-            std::uint64_t x = 0;
-            std::uint64_t y = 0;
-            std::memcpy(&x, a + i, sizeof x);
-            std::memcpy(&y, b + i, sizeof y);
-            if (x != y) {
-                return i +
-                       static_cast<std::size_t>(std::countr_zero(x ^ y)) / (8 * sizeof(wchar_t));
-            }
-        }
-    }
-#endif
-    while (i < n && a[i] == b[i]) {
-        ++i;
-    }
-    return i;
-}
 
 // CompareText from the first differing character i onwards, where one of the two characters
 // lies at or above the surrogates (only where wchar_t holds code points).
