@@ -118,6 +118,8 @@ struct VarClass {
 };
 std::array<VarClass, 5> g_varClasses;
 const py::detail::type_info* g_valueInfo = nullptr;
+// Whether Value objects have pybind11's simple layout (one C++ type, the holder inline).
+bool g_valueSimple = false;
 
 template <class Wrapper>
 VarClass ClassOf() {
@@ -166,7 +168,12 @@ py::object NewValue(KRStvValue&& value) {
         throw py::error_already_set();
     }
     auto* inst = reinterpret_cast<py::detail::instance*>(o.ptr());
-    inst->allocate_layout();
+    if (g_valueSimple) {
+        // What allocate_layout makes of the zeroed object of a class without C++ bases.
+        inst->simple_layout = true;
+    } else {
+        inst->allocate_layout();
+    }
     // What the class's init_instance does, without looking its type up again.
     using Holder = py::class_<KRStvValue>::holder_type;
     py::detail::value_and_holder vh = inst->get_value_and_holder();
@@ -178,6 +185,38 @@ py::object NewValue(KRStvValue&& value) {
     new (std::addressof(vh.holder<Holder>())) Holder(p);
     vh.set_holder_constructed();
     return o;
+}
+
+// The deallocation of Value objects: for an object of exactly Value with the simple layout,
+// what pybind11's does, without looking the class's C++ types up again; anything else goes to
+// pybind11's.
+void DeallocValue(PyObject* self) {
+    auto* inst = reinterpret_cast<py::detail::instance*>(self);
+    PyTypeObject* type = Py_TYPE(self);
+    if (type != g_valueInfo->type || !inst->simple_layout || inst->has_patients ||
+        _PyObject_GetDictPtr(self) != nullptr) {
+        py::detail::pybind11_object_dealloc(self);
+        return;
+    }
+    py::detail::value_and_holder vh = inst->get_value_and_holder();
+    if (vh.instance_registered() &&
+        !py::detail::deregister_instance(inst, vh.value_ptr(), g_valueInfo)) {
+        py::pybind11_fail("Value: tried to deallocate an unregistered instance");
+    }
+    if (vh.holder_constructed()) {
+        using Holder = py::class_<KRStvValue>::holder_type;
+        vh.holder<Holder>().~Holder();  // deletes the KRStvValue, which runs no Python code
+        vh.set_holder_constructed(false);
+    } else if (inst->owned) {
+        py::detail::call_operator_delete(static_cast<KRStvValue*>(vh.value_ptr()),
+                                         g_valueInfo->type_size, g_valueInfo->type_align);
+    }
+    vh.value_ptr() = nullptr;
+    if (inst->weakrefs != nullptr) {
+        PyObject_ClearWeakRefs(self);
+    }
+    type->tp_free(self);
+    Py_DECREF(type);
 }
 
 // The builtins' `self` is the pybind11 function; a call the direct path does not read goes
@@ -332,6 +371,12 @@ void BindChecking(py::module_& m) {
     g_varClasses = {ClassOf<PyUdv>(), ClassOf<PySysv>(), ClassOf<PyPhysStrv>(), ClassOf<PyStrv>(),
                     ClassOf<PyVar>()};
     g_valueInfo = py::detail::get_type_info(typeid(KRStvValue), true);
+    g_valueSimple =
+        py::detail::all_type_info(g_valueInfo->type).size() == 1 &&
+        g_valueInfo->holder_size_in_ptrs <= py::detail::instance_simple_holder_in_ptrs();
+    if (g_valueSimple) {
+        g_valueInfo->type->tp_dealloc = &DeallocValue;
+    }
     Direct(m, "check_text", &DirectCheckText);
     Direct(m, "check_texts", &DirectCheckTexts);
     Direct(m, "format", &DirectFormat);

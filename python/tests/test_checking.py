@@ -1,6 +1,8 @@
 """Checking and formatting: check_text, its bulk form, check, format and the locale."""
 
 import collections
+import gc
+import weakref
 
 import pytest
 from hypothesis import given, strategies as st
@@ -156,3 +158,13 @@ def test_a_variable_that_left_its_container_is_refused_by_every_form() -> None:
 def test_a_text_that_is_no_str_in_a_list_is_a_type_error() -> None:
     with pytest.raises(TypeError, match="incompatible"):
         krstv.check_texts(None, ["1", 1])
+
+
+def test_values_die_with_their_weak_references_cleared() -> None:
+    var = krstv.create_user_defined_variable(temperature_properties())
+    died = []
+    values = [krstv.check_text(var, "21.5")[1], Value(VT.DOUBLE, "1"), _Value(VT.INT, "2")]
+    refs = [weakref.ref(v, died.append) for v in values]
+    del values
+    gc.collect()
+    assert [r() for r in refs] == [None, None, None] and len(died) == 3
