@@ -174,16 +174,17 @@ py::object NewValue(KRStvValue&& value) {
     } else {
         inst->allocate_layout();
     }
-    // What the class's init_instance does, without looking its type up again.
+    // What the class's init_instance does, without looking its type up again; the holder
+    // first, so that an object whose registration fails frees its value whole.
     using Holder = py::class_<KRStvValue>::holder_type;
     py::detail::value_and_holder vh = inst->get_value_and_holder();
     auto* p = new KRStvValue(std::move(value));
     vh.value_ptr() = p;
     inst->owned = true;
-    py::detail::register_instance(inst, p, g_valueInfo);
-    vh.set_instance_registered();
     new (std::addressof(vh.holder<Holder>())) Holder(p);
     vh.set_holder_constructed();
+    py::detail::register_instance(inst, p, g_valueInfo);
+    vh.set_instance_registered();
     return o;
 }
 
