@@ -174,8 +174,10 @@ py::object NewValue(KRStvValue&& value) {
     } else {
         inst->allocate_layout();
     }
-    // What the class's init_instance does, without looking its type up again; the holder
-    // first, so that an object whose registration fails frees its value whole.
+    // What the class's init_instance does, but for the registration: pybind11 registers an
+    // object so that casting its C++ pointer back finds it, and values are never handed out by
+    // pointer or reference (they are immutable; every Value returned is a new object). Both
+    // deallocations accept an unregistered object.
     using Holder = py::class_<KRStvValue>::holder_type;
     py::detail::value_and_holder vh = inst->get_value_and_holder();
     auto* p = new KRStvValue(std::move(value));
@@ -183,8 +185,6 @@ py::object NewValue(KRStvValue&& value) {
     inst->owned = true;
     new (std::addressof(vh.holder<Holder>())) Holder(p);
     vh.set_holder_constructed();
-    py::detail::register_instance(inst, p, g_valueInfo);
-    vh.set_instance_registered();
     return o;
 }
 

@@ -1,6 +1,7 @@
 """Checking and formatting: check_text, its bulk form, check, format and the locale."""
 
 import collections
+import copy
 import gc
 import weakref
 
@@ -168,3 +169,12 @@ def test_values_die_with_their_weak_references_cleared() -> None:
     del values
     gc.collect()
     assert [r() for r in refs] == [None, None, None] and len(died) == 3
+
+
+def test_values_of_check_text_are_values_like_any_other() -> None:
+    var = krstv.create_user_defined_variable(temperature_properties())
+    value = krstv.check_text(var, "21.50")[1]
+    made = Value(VT.DOUBLE, "21.5")
+    assert value == made and hash(value) == hash(made) and repr(value) == repr(made)
+    assert copy.copy(value) == copy.deepcopy(value) == value and {value: 1}[made] == 1
+    assert krstv.check(var, value) and krstv.format(var, copy.copy(value)) == "21.5 °C"
