@@ -29,15 +29,6 @@ bool IsRead(Stv::ECheckResult result) {
     return result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
 }
 
-py::tuple CheckText(const PyVar* var, const Text& text) {
-    const KRStvStorageVariable* stv = StvOf(var);
-    KRStvValue value;
-    const Stv::ECheckResult result =
-        KRStvValueCheckerContainer::Instance()->CheckText(stv, text.s, &value);
-    return py::make_tuple(Member(EEnum::eCheckResult, result),
-                          IsRead(result) ? py::cast(std::move(value)) : py::none());
-}
-
 // The results of check_texts before any Python object is made: making one may run arbitrary
 // Python code (a collection, a __del__), which could take the variable out of its container.
 // The canonical and display texts of all rows lie in one buffer, row after row.
@@ -246,6 +237,26 @@ bool Plain(Py_ssize_t nargsf, PyObject* kwnames) {
     return PyVectorcall_NARGS(nargsf) == 2 && kwnames == nullptr;
 }
 
+// check_text's (result, value or None).
+py::object CheckOne(const PyVar* var, const std::wstring& text) {
+    KRStvValue value;
+    const Stv::ECheckResult result =
+        KRStvValueCheckerContainer::Instance()->CheckText(StvOf(var), text, &value);
+    py::object first = Member(EEnum::eCheckResult, result);
+    py::object second = IsRead(result) ? NewValue(std::move(value)) : py::none();
+    PyObject* tuple = PyTuple_New(2);
+    if (tuple == nullptr) {
+        throw py::error_already_set();
+    }
+    PyTuple_SET_ITEM(tuple, 0, first.release().ptr());
+    PyTuple_SET_ITEM(tuple, 1, second.release().ptr());
+    return py::reinterpret_steal<py::object>(tuple);
+}
+
+py::tuple CheckText(const PyVar* var, const Text& text) {
+    return py::reinterpret_steal<py::tuple>(CheckOne(var, text.s).release());
+}
+
 PyObject* DirectCheckText(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
                           PyObject* kwnames) {
     const PyVar* var = nullptr;
@@ -255,17 +266,7 @@ PyObject* DirectCheckText(PyObject* self, PyObject* const* args, Py_ssize_t narg
     return Guarded([&] {
         static std::wstring text;  // one buffer for every call; the GIL is held throughout
         ReadText(args[1], &text);
-        KRStvValue value;
-        const Stv::ECheckResult result =
-            KRStvValueCheckerContainer::Instance()->CheckText(StvOf(var), text, &value);
-        py::object first = Member(EEnum::eCheckResult, result);
-        py::object second = IsRead(result) ? NewValue(std::move(value)) : py::none();
-        PyObject* tuple = PyTuple_New(2);
-        if (tuple != nullptr) {
-            PyTuple_SET_ITEM(tuple, 0, first.release().ptr());
-            PyTuple_SET_ITEM(tuple, 1, second.release().ptr());
-        }
-        return tuple;
+        return CheckOne(var, text).release().ptr();
     });
 }
 
