@@ -89,11 +89,17 @@ wheel: deps
 	cmake --build --preset release --target krstv_python
 	scripts/make-wheel build/release build/packages
 
-# The benchmark table of docs/bench.md; also written to build/release/bench.json.
+# The benchmark tables of docs/bench.md: the C++ one (also written to build/release/bench.json),
+# then the Python one from pytest-benchmark on Debian's interpreter (its JSON in
+# build/release/bench-python.json).
 bench: deps
 	cmake --preset release
-	cmake --build --preset release --target krstv_bench
+	cmake --build --preset release --target krstv_bench krstv_python
 	./build/release/bench/krstv_bench --json=build/release/bench.json
+	env -u LD_LIBRARY_PATH PYTHONPATH=build/release/python PYTHONDONTWRITEBYTECODE=1 \
+	    /usr/bin/python3 -m pytest -q -p no:cacheprovider python/bench \
+	    --benchmark-json=build/release/bench-python.json
+	/usr/bin/python3 python/bench/rows.py build/release/bench-python.json
 
 # Every fuzz target for FUZZ_SMOKE_SECONDS from its committed corpus (part of `make test`).
 fuzz-smoke: deps

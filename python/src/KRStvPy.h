@@ -27,6 +27,16 @@ struct Text {
 };
 
 py::str ToStr(const std::wstring& text);
+// A new reference to the str of `n` code points at `text`; null with a Python error set.
+PyObject* NewStr(const wchar_t* text, std::size_t n);
+// The code points of the str `o` (PyUnicode_Check holds) into `out`, lone surrogates kept.
+inline void ReadText(PyObject* o, std::wstring* out) {
+    static_assert(sizeof(wchar_t) == 4, "texts are read into 32-bit wchar_t");
+    const Py_ssize_t n = PyUnicode_GET_LENGTH(o);
+    out->resize(static_cast<std::size_t>(n));
+    // With a 32-bit wchar_t this copies code points and cannot fail for a str.
+    PyUnicode_AsWideChar(o, out->data(), n);
+}
 
 // The IntEnum classes of the module, made once at import; members are looked up by number.
 enum class EEnum { eValueType, eCheckResult, ePredefType, eValueUpdate };
@@ -109,14 +119,7 @@ struct type_caster<KRStvPy::Text> {
         if (o == nullptr || !PyUnicode_Check(o)) {
             return false;
         }
-        const Py_ssize_t n = PyUnicode_GET_LENGTH(o);
-        const int kind = PyUnicode_KIND(o);
-        const void* data = PyUnicode_DATA(o);
-        value.s.resize(static_cast<std::size_t>(n));
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            value.s[static_cast<std::size_t>(i)] =
-                static_cast<wchar_t>(PyUnicode_READ(kind, data, i));
-        }
+        KRStvPy::ReadText(o, &value.s);
         return true;
     }
 

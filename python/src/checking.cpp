@@ -1,9 +1,21 @@
 // Checking and formatting: check_text and its bulk form check_texts, check, format,
 // is_format_valid and the default locale.
+//
+// check_text, check_texts and format are called once per incoming text, so they have a direct
+// path beside pybind11's: a vectorcall builtin that reads its arguments itself when they are
+// plain (positional; a variable object of one of the module's own classes, or None; a Value;
+// str texts in a list or tuple) and otherwise hands the very same call to the pybind11
+// function, which converts, or raises TypeError with its signature message. The direct path
+// skips pybind11's per-call type lookups and argument vectors; its results are the same.
 #include "KRGenOsInfo.h"
 #include "KRStvPy.h"
 
+#include <array>
+#include <memory>
+#include <new>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace KRStvPy {
@@ -13,50 +25,307 @@ const KRStvStorageVariable* StvOf(const PyVar* var) {
     return var == nullptr ? nullptr : var->Get();
 }
 
-py::tuple CheckText(const PyVar* var, const Text& text) {
-    const KRStvStorageVariable* stv = StvOf(var);
-    KRStvValue value;
-    const Stv::ECheckResult result =
-        KRStvValueCheckerContainer::Instance()->CheckText(stv, text.s, &value);
-    const bool read = result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
-    return py::make_tuple(Member(EEnum::eCheckResult, result),
-                          read ? py::cast(std::move(value)) : py::none());
+bool IsRead(Stv::ECheckResult result) {
+    return result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
 }
 
-// For each text: the result, the canonical text when it reads as the type, and the display
-// text when it is accepted. No Value object is made. All texts are checked before the first
-// Python object is made: making one may run arbitrary Python code (a collection, a __del__),
-// which could take the variable out of its container.
-py::list CheckTexts(const PyVar* var, const std::vector<Text>& texts) {
+// The results of check_texts before any Python object is made: making one may run arbitrary
+// Python code (a collection, a __del__), which could take the variable out of its container.
+// The canonical and display texts of all rows lie in one buffer, row after row.
+class CheckedTexts {
+public:
+    explicit CheckedTexts(std::size_t n) { m_rows.reserve(n); }
+
+    void Add(const KRStvStorageVariable* stv, const std::wstring& text) {
+        KRStvValue value;
+        Row row;
+        row.result = KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value);
+        row.begin = m_texts.size();
+        if (IsRead(row.result)) {
+            m_texts += value.GetAsString();
+        }
+        row.middle = m_texts.size();
+        if (row.result == Stv::eCheckAccepted) {
+            m_texts += KRStvValueFormatterContainer::Instance()->Format(0, stv, value);
+        }
+        row.end = m_texts.size();
+        m_rows.push_back(row);
+    }
+
+    // The list of (result, canonical text or None, display text or None).
+    py::list Make() const {
+        py::list out(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            py::object result = Member(EEnum::eCheckResult, row.result);
+            py::object canonical = IsRead(row.result) ? Str(row.begin, row.middle) : py::none();
+            py::object shown =
+                row.result == Stv::eCheckAccepted ? Str(row.middle, row.end) : py::none();
+            PyObject* tuple = PyTuple_New(3);
+            if (tuple == nullptr) {
+                throw py::error_already_set();
+            }
+            PyTuple_SET_ITEM(tuple, 0, result.release().ptr());
+            PyTuple_SET_ITEM(tuple, 1, canonical.release().ptr());
+            PyTuple_SET_ITEM(tuple, 2, shown.release().ptr());
+            PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), tuple);
+        }
+        return out;
+    }
+
+private:
     struct Row {
         Stv::ECheckResult result;
-        std::wstring canonical;
-        std::wstring shown;
+        std::size_t begin, middle, end;
     };
-    std::vector<Row> rows(texts.size());
-    {
-        const KRStvStorageVariable* stv = StvOf(var);
-        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
-        const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            KRStvValue value;
-            rows[i].result = checkers->CheckText(stv, texts[i].s, &value);
-            if (rows[i].result == Stv::eCheckAccepted) {
-                rows[i].shown = formatters->Format(0, stv, value);
-            }
-            rows[i].canonical = value.GetAsString();
+
+    py::object Str(std::size_t begin, std::size_t end) const {
+        PyObject* o = NewStr(m_texts.data() + begin, end - begin);
+        if (o == nullptr) {
+            throw py::error_already_set();
+        }
+        return py::reinterpret_steal<py::object>(o);
+    }
+
+    std::vector<Row> m_rows;
+    std::wstring m_texts;
+};
+
+py::list CheckTexts(const PyVar* var, const std::vector<Text>& texts) {
+    CheckedTexts checked(texts.size());
+    const KRStvStorageVariable* stv = StvOf(var);
+    for (const Text& text : texts) {
+        checked.Add(stv, text.s);
+    }
+    return checked.Make();
+}
+
+// --- The direct path -----------------------------------------------------------------------
+
+// The classes of the variable objects, each with the cast of its C++ object to PyVar.
+struct VarClass {
+    PyTypeObject* type = nullptr;
+    PyVar* (*up)(void*) = nullptr;
+};
+std::array<VarClass, 5> g_varClasses;
+const py::detail::type_info* g_valueInfo = nullptr;
+// Whether Value objects have pybind11's simple layout (one C++ type, the holder inline).
+bool g_valueSimple = false;
+
+template <class Wrapper>
+VarClass ClassOf() {
+    return {py::detail::get_type_info(typeid(Wrapper), true)->type,
+            [](void* p) -> PyVar* { return static_cast<Wrapper*>(p); }};
+}
+
+// The C++ object of `o` when `o` is an initialised object of exactly `type` (not of a Python
+// subclass), else null.
+void* ObjectOf(PyObject* o, PyTypeObject* type) {
+    if (Py_TYPE(o) != type) {
+        return nullptr;
+    }
+    auto* inst = reinterpret_cast<py::detail::instance*>(o);
+    if (!inst->simple_layout) {
+        return nullptr;
+    }
+    py::detail::value_and_holder vh = inst->get_value_and_holder();
+    return vh.holder_constructed() ? vh.value_ptr() : nullptr;
+}
+
+// A variable argument: None (null in *out) or an object of one of the variable classes.
+bool ReadVar(PyObject* o, const PyVar** out) {
+    if (o == Py_None) {
+        *out = nullptr;
+        return true;
+    }
+    for (const VarClass& c : g_varClasses) {
+        if (void* p = ObjectOf(o, c.type)) {
+            *out = c.up(p);
+            return true;
         }
     }
-    py::list out(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Stv::ECheckResult result = rows[i].result;
-        const bool read = result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
-        out[i] = py::make_tuple(
-            Member(EEnum::eCheckResult, result),
-            read ? py::object(ToStr(rows[i].canonical)) : py::none(),
-            result == Stv::eCheckAccepted ? py::object(ToStr(rows[i].shown)) : py::none());
+    return false;
+}
+
+const KRStvValue* ReadValue(PyObject* o) {
+    return static_cast<const KRStvValue*>(ObjectOf(o, g_valueInfo->type));
+}
+
+// A new Value object that takes over `value` (as pybind11 makes one for a returned value).
+py::object NewValue(KRStvValue&& value) {
+    PyTypeObject* type = g_valueInfo->type;
+    auto o = py::reinterpret_steal<py::object>(type->tp_alloc(type, 0));
+    if (!o) {
+        throw py::error_already_set();
     }
-    return out;
+    auto* inst = reinterpret_cast<py::detail::instance*>(o.ptr());
+    if (g_valueSimple) {
+        // What allocate_layout makes of the zeroed object of a class without C++ bases.
+        inst->simple_layout = true;
+    } else {
+        inst->allocate_layout();
+    }
+    // What the class's init_instance does, but for the registration: pybind11 registers an
+    // object so that casting its C++ pointer back finds it, and values are never handed out by
+    // pointer or reference (they are immutable; every Value returned is a new object). Both
+    // deallocations accept an unregistered object.
+    using Holder = py::class_<KRStvValue>::holder_type;
+    py::detail::value_and_holder vh = inst->get_value_and_holder();
+    auto* p = new KRStvValue(std::move(value));
+    vh.value_ptr() = p;
+    inst->owned = true;
+    new (std::addressof(vh.holder<Holder>())) Holder(p);
+    vh.set_holder_constructed();
+    return o;
+}
+
+// The deallocation of Value objects: for an object of exactly Value with the simple layout,
+// what pybind11's does, without looking the class's C++ types up again; anything else goes to
+// pybind11's.
+void DeallocValue(PyObject* self) {
+    auto* inst = reinterpret_cast<py::detail::instance*>(self);
+    PyTypeObject* type = Py_TYPE(self);
+    if (type != g_valueInfo->type || !inst->simple_layout || inst->has_patients ||
+        _PyObject_GetDictPtr(self) != nullptr) {
+        py::detail::pybind11_object_dealloc(self);
+        return;
+    }
+    py::detail::value_and_holder vh = inst->get_value_and_holder();
+    if (vh.instance_registered() &&
+        !py::detail::deregister_instance(inst, vh.value_ptr(), g_valueInfo)) {
+        py::pybind11_fail("Value: tried to deallocate an unregistered instance");
+    }
+    if (vh.holder_constructed()) {
+        using Holder = py::class_<KRStvValue>::holder_type;
+        vh.holder<Holder>().~Holder();  // deletes the KRStvValue, which runs no Python code
+        vh.set_holder_constructed(false);
+    } else if (inst->owned) {
+        py::detail::call_operator_delete(static_cast<KRStvValue*>(vh.value_ptr()),
+                                         g_valueInfo->type_size, g_valueInfo->type_align);
+    }
+    vh.value_ptr() = nullptr;
+    if (inst->weakrefs != nullptr) {
+        PyObject_ClearWeakRefs(self);
+    }
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// The builtins' `self` is the pybind11 function; a call the direct path does not read goes
+// there whole.
+PyObject* Generic(PyObject* self, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+    return PyObject_Vectorcall(self, args, static_cast<std::size_t>(nargsf), kwnames);
+}
+
+// Runs `f`; a C++ exception becomes the Python exception pybind11 would raise for it.
+template <class F>
+PyObject* Guarded(F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        if (!py::detail::apply_exception_translators(
+                py::detail::get_local_internals().registered_exception_translators) &&
+            !py::detail::apply_exception_translators(
+                py::detail::get_internals().registered_exception_translators)) {
+            PyErr_SetString(PyExc_SystemError, "an exception escaped the translators");
+        }
+        return nullptr;
+    }
+}
+
+bool Plain(Py_ssize_t nargsf, PyObject* kwnames) {
+    return PyVectorcall_NARGS(nargsf) == 2 && kwnames == nullptr;
+}
+
+// check_text's (result, value or None).
+py::object CheckOne(const PyVar* var, const std::wstring& text) {
+    KRStvValue value;
+    const Stv::ECheckResult result =
+        KRStvValueCheckerContainer::Instance()->CheckText(StvOf(var), text, &value);
+    py::object first = Member(EEnum::eCheckResult, result);
+    py::object second = IsRead(result) ? NewValue(std::move(value)) : py::none();
+    PyObject* tuple = PyTuple_New(2);
+    if (tuple == nullptr) {
+        throw py::error_already_set();
+    }
+    PyTuple_SET_ITEM(tuple, 0, first.release().ptr());
+    PyTuple_SET_ITEM(tuple, 1, second.release().ptr());
+    return py::reinterpret_steal<py::object>(tuple);
+}
+
+py::tuple CheckText(const PyVar* var, const Text& text) {
+    return py::reinterpret_steal<py::tuple>(CheckOne(var, text.s).release());
+}
+
+PyObject* DirectCheckText(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
+                          PyObject* kwnames) {
+    const PyVar* var = nullptr;
+    if (!Plain(nargsf, kwnames) || !ReadVar(args[0], &var) || !PyUnicode_Check(args[1])) {
+        return Generic(self, args, nargsf, kwnames);
+    }
+    return Guarded([&] {
+        static std::wstring text;  // one buffer for every call; the GIL is held throughout
+        ReadText(args[1], &text);
+        return CheckOne(var, text).release().ptr();
+    });
+}
+
+PyObject* DirectCheckTexts(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
+                           PyObject* kwnames) {
+    const PyVar* var = nullptr;
+    PyObject* texts = Plain(nargsf, kwnames) ? args[1] : nullptr;
+    if (texts == nullptr || !ReadVar(args[0], &var) ||
+        (!PyList_CheckExact(texts) && !PyTuple_CheckExact(texts))) {
+        return Generic(self, args, nargsf, kwnames);
+    }
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(texts);
+    PyObject** items = PySequence_Fast_ITEMS(texts);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!PyUnicode_Check(items[i])) {
+            return Generic(self, args, nargsf, kwnames);
+        }
+    }
+    return Guarded([&] {
+        // Nothing below runs Python code before Make, so the list stays as it is.
+        CheckedTexts checked(static_cast<std::size_t>(n));
+        const KRStvStorageVariable* stv = StvOf(var);
+        std::wstring text;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            ReadText(items[i], &text);
+            checked.Add(stv, text);
+        }
+        return checked.Make().release().ptr();
+    });
+}
+
+PyObject* DirectFormat(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
+                       PyObject* kwnames) {
+    const PyVar* var = nullptr;
+    const KRStvValue* value = Plain(nargsf, kwnames) ? ReadValue(args[1]) : nullptr;
+    if (value == nullptr || !ReadVar(args[0], &var)) {
+        return Generic(self, args, nargsf, kwnames);
+    }
+    return Guarded([&] {
+        const std::wstring shown =
+            KRStvValueFormatterContainer::Instance()->Format(0, StvOf(var), *value);
+        return NewStr(shown.data(), shown.size());
+    });
+}
+
+// Puts the direct path of `fn` in front of the module's pybind11 function `name`, with its
+// docstring.
+void Direct(py::module_& m, const char* name, _PyCFunctionFastWithKeywords fn) {
+    py::object generic = m.attr(name);
+    // The definitions live as long as the process, as the builtins may.
+    auto* doc = new std::string(py::str(generic.attr("__doc__")));
+    auto* def =
+        new PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn)),
+                        METH_FASTCALL | METH_KEYWORDS, doc->c_str()};
+    PyObject* f = PyCFunction_NewEx(def, generic.ptr(), m.attr("__name__").ptr());
+    if (f == nullptr) {
+        throw py::error_already_set();
+    }
+    m.attr(name) = py::reinterpret_steal<py::object>(f);
 }
 
 }  // namespace
@@ -100,6 +369,19 @@ void BindChecking(py::module_& m) {
         "Sets the process's default locale (a Windows LCID such as 0x0409); 0 removes it.");
     m.def("get_default_locale",
           [] { return static_cast<std::uint32_t>(KRGenOsInfo::GetDefaultLocale()); });
+
+    g_varClasses = {ClassOf<PyUdv>(), ClassOf<PySysv>(), ClassOf<PyPhysStrv>(), ClassOf<PyStrv>(),
+                    ClassOf<PyVar>()};
+    g_valueInfo = py::detail::get_type_info(typeid(KRStvValue), true);
+    g_valueSimple =
+        py::detail::all_type_info(g_valueInfo->type).size() == 1 &&
+        g_valueInfo->holder_size_in_ptrs <= py::detail::instance_simple_holder_in_ptrs();
+    if (g_valueSimple) {
+        g_valueInfo->type->tp_dealloc = &DeallocValue;
+    }
+    Direct(m, "check_text", &DirectCheckText);
+    Direct(m, "check_texts", &DirectCheckTexts);
+    Direct(m, "format", &DirectFormat);
 }
 
 }  // namespace KRStvPy

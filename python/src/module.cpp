@@ -10,11 +10,14 @@
 
 namespace KRStvPy {
 
-py::str ToStr(const std::wstring& text) {
+PyObject* NewStr(const wchar_t* text, std::size_t n) {
     static_assert(sizeof(wchar_t) == 4, "texts are built from 32-bit wchar_t");
     // A wchar_t above U+10FFFF raises ValueError here; nothing in the library makes one.
-    PyObject* o = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
-                                            static_cast<Py_ssize_t>(text.size()));
+    return PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text, static_cast<Py_ssize_t>(n));
+}
+
+py::str ToStr(const std::wstring& text) {
+    PyObject* o = NewStr(text.data(), text.size());
     if (o == nullptr) {
         throw py::error_already_set();
     }

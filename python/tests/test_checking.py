@@ -1,5 +1,10 @@
 """Checking and formatting: check_text, its bulk form, check, format and the locale."""
 
+import collections
+import copy
+import gc
+import weakref
+
 import pytest
 from hypothesis import given, strategies as st
 
@@ -99,3 +104,77 @@ def test_default_locale() -> None:
 def test_wrong_types_are_type_errors_with_the_signature(call) -> None:  # type: ignore[no-untyped-def]
     with pytest.raises(TypeError, match="incompatible|supported"):
         call()
+
+
+class _Text(str):
+    pass
+
+
+class _Udv(krstv.UserDefinedVariable):
+    pass
+
+
+class _Value(Value):
+    pass
+
+
+def _variables() -> list[krstv.StorageVariable]:
+    """A variable of each class the module makes, a Python subclass, and one in a container."""
+    p = temperature_properties()
+    c = krstv.StorageVariableContainer()
+    held = krstv.create_user_defined_variable(p)
+    c.add(held)
+    return [krstv.create_user_defined_variable(p), krstv.SystemVariable(42, p),
+            krstv.StreamVariable(1, p), krstv.PhysStreamVariable("T", "°C", p), _Udv(p), held]
+
+
+@pytest.mark.parametrize("var", _variables(), ids=lambda v: type(v).__name__)
+@pytest.mark.parametrize("text", ["21.50", "1e3", "", "warm", _Text("-40")])
+def test_positional_calls_are_the_keyword_calls(var: krstv.StorageVariable, text: str) -> None:
+    # Positional calls on the module's own classes read their arguments directly; keyword
+    # calls, subclasses and other sequences go through the general conversion.
+    result, value = krstv.check_text(var, text)
+    assert (result, value) == krstv.check_text(var=var, text=text)
+    if value is not None:
+        shown = krstv.format(var, value)
+        assert shown == krstv.format(var=var, value=value)
+        assert shown == krstv.format(var, _Value(value.type, value.text))
+    rows = krstv.check_texts(var, [text, "7"])
+    assert rows == krstv.check_texts(var=var, texts=[text, "7"])
+    assert rows == krstv.check_texts(var, (text, "7"))
+    assert rows == krstv.check_texts(var, collections.deque([text, "7"]))
+
+
+def test_a_variable_that_left_its_container_is_refused_by_every_form() -> None:
+    c = krstv.StorageVariableContainer()
+    var = krstv.create_user_defined_variable(temperature_properties())
+    _, value = krstv.check_text(var, "1")
+    c.delete(c.add(var))
+    for call in [lambda: krstv.check_text(var, "1"), lambda: krstv.check_texts(var, ["1"]),
+                 lambda: krstv.check_texts(var, []), lambda: krstv.format(var, value)]:
+        with pytest.raises(ValueError, match="left its container"):
+            call()
+
+
+def test_a_text_that_is_no_str_in_a_list_is_a_type_error() -> None:
+    with pytest.raises(TypeError, match="incompatible"):
+        krstv.check_texts(None, ["1", 1])
+
+
+def test_values_die_with_their_weak_references_cleared() -> None:
+    var = krstv.create_user_defined_variable(temperature_properties())
+    died = []
+    values = [krstv.check_text(var, "21.5")[1], Value(VT.DOUBLE, "1"), _Value(VT.INT, "2")]
+    refs = [weakref.ref(v, died.append) for v in values]
+    del values
+    gc.collect()
+    assert [r() for r in refs] == [None, None, None] and len(died) == 3
+
+
+def test_values_of_check_text_are_values_like_any_other() -> None:
+    var = krstv.create_user_defined_variable(temperature_properties())
+    value = krstv.check_text(var, "21.50")[1]
+    made = Value(VT.DOUBLE, "21.5")
+    assert value == made and hash(value) == hash(made) and repr(value) == repr(made)
+    assert copy.copy(value) == copy.deepcopy(value) == value and {value: 1}[made] == 1
+    assert krstv.check(var, value) and krstv.format(var, copy.copy(value)) == "21.5 °C"
