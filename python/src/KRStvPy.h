@@ -97,6 +97,12 @@ struct NotationArgs {
 
 // The attributes of a definition (name, description, ..., editable) on Properties, and on the
 // variables (there through GetProperties and SetProperties, editable read-only).
+// Raises KeyError(h), the absent handle as the int it was given.
+[[noreturn]] inline void ThrowKeyError(std::int32_t h) {
+    PyErr_SetObject(PyExc_KeyError, py::int_(h).ptr());
+    throw py::error_already_set();
+}
+
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
 void DefDefinitionAttributes(py::class_<PyVar>& cls);
 
@@ -127,6 +133,45 @@ struct type_caster<KRStvPy::Text> {
         return KRStvPy::ToStr(text.s).release();
     }
 };
+
+// An object of a bound class whose __init__ never ran (made by X.__new__(X)) holds no C++
+// object, and pybind11 would hand the bindings fresh uninitialised memory for it: such an
+// object is refused as an argument, `self` included, like an argument of the wrong type
+// (TypeError).
+template <class T>
+class KRStvInitialisedCaster : public type_caster_base<T> {
+public:
+    bool load(handle src, bool convert) {
+        const type_info* info = get_type_info(typeid(T));
+        if (info != nullptr && src && PyObject_TypeCheck(src.ptr(), info->type)) {
+            // The first (here: only) C++ part of the object, as pybind11's own load takes it.
+            const value_and_holder vh =
+                reinterpret_cast<instance*>(src.ptr())->get_value_and_holder();
+            if (!vh || !vh.holder_constructed()) {
+                return false;
+            }
+        }
+        return type_caster_base<T>::load(src, convert);
+    }
+};
+
 }  // namespace pybind11::detail
+
+// Declares the guard above for a bound class; before the class's first use in a source file.
+#define KRSTV_PY_REFUSE_UNINITIALISED(T)                        \
+    namespace pybind11::detail {                                \
+    template <>                                                 \
+    class type_caster<T> : public KRStvInitialisedCaster<T> {}; \
+    }
+
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvValue)
+KRSTV_PY_REFUSE_UNINITIALISED(Stv::Properties)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvValueContainer)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvKeyMapping)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::PyVar)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::PyUdv)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::PySysv)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::PyStrv)
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::PyPhysStrv)
 
 #endif  // KRSTV_PY_H_

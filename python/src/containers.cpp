@@ -83,7 +83,7 @@ public:
     py::object At(std::int32_t h) {
         py::object var = Get(h);
         if (var.is_none()) {
-            throw py::key_error(std::to_string(h));
+            ThrowKeyError(h);
         }
         return var;
     }
@@ -125,6 +125,14 @@ private:
 
     std::shared_ptr<ContainerState> m_state;
 };
+
+}  // namespace
+}  // namespace KRStvPy
+
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::PyContainer)
+
+namespace KRStvPy {
+namespace {
 
 std::optional<std::int32_t> Handle(std::int32_t h) {
     return h == -1 ? std::nullopt : std::optional<std::int32_t>(h);
@@ -214,7 +222,7 @@ void BindContainers(py::module_& m) {
             [](const KRStvValueContainer& v, std::int32_t h) {
                 KRStvValueData data;
                 if (!v.Get(h, &data)) {
-                    throw py::key_error(std::to_string(h));
+                    ThrowKeyError(h);
                 }
                 return ToStr(data.m_str);
             },

@@ -31,6 +31,14 @@ private:
     std::unique_ptr<KRStvSystemVariableRegistrar> m_registrar;
 };
 
+}  // namespace
+}  // namespace KRStvPy
+
+KRSTV_PY_REFUSE_UNINITIALISED(KRStvPy::Registration)
+
+namespace KRStvPy {
+namespace {
+
 std::unique_ptr<Registration> Register(std::int32_t kind, std::uint32_t nameText,
                                        std::uint32_t descriptionText, std::int32_t scope,
                                        std::int32_t valueType, std::optional<Text> unit,

@@ -3,7 +3,7 @@ container's entry while it stays there, and raises ValueError once it has left. 
 of calls may crash or touch freed memory (the ASan run of this suite checks the latter)."""
 
 import gc
-from typing import Callable
+from typing import Any, Callable
 
 import pytest
 
@@ -121,8 +121,9 @@ def test_lookups() -> None:
     assert list(c) == c.handles() == [hs[0], hs[2]] and len(c) == 2
     assert hs[0] in c and hs[1] not in c and "x" not in c
     assert c.get(hs[1]) is None
-    with pytest.raises(KeyError):
+    with pytest.raises(KeyError) as absent:
         c[hs[1]]
+    assert absent.value.args == (hs[1],)  # the handle itself, as a dict names its key
     assert c.delete(hs[1]) is False
     assert c.sysv_handle(12345) is None
 
@@ -160,3 +161,28 @@ def test_value_container_and_key_mapping() -> None:
     assert mapping.remove(3, 1) and not mapping.remove(3, 1)
     mapping.clear()
     assert len(mapping) == 0
+
+
+# An object made by X.__new__(X) holds no C++ object (its __init__ never ran): every use of it
+# as an argument, itself included, is a TypeError, never a read of uninitialised memory.
+@pytest.mark.parametrize(
+    "cls, use",
+    [
+        (krstv.Value, lambda o: o.text),
+        (krstv.Value, lambda o: krstv.Value() < o),
+        (krstv.Properties, lambda o: o.name),
+        (krstv.Properties, lambda o: krstv.create_user_defined_variable(o)),
+        (krstv.UserDefinedVariable, lambda o: krstv.StorageVariableContainer().add(o)),
+        (krstv.PhysStreamVariable, lambda o: krstv.check_text(o, "1")),
+        (krstv.PhysStreamVariable, lambda o: krstv.check_texts(o, ["1"])),
+        (krstv.StorageVariableContainer, lambda o: len(o)),
+        (krstv.ValueContainer, lambda o: len(o)),
+        (krstv.ValueContainer, lambda o: o.add("x")),
+        (krstv.KeyMapping, lambda o: o.add(1, 2, 3)),
+        (krstv.SystemKindRegistration, lambda o: o.close()),
+    ],
+)
+def test_objects_never_initialised_are_refused(cls: type, use: Any) -> None:
+    o = cls.__new__(cls)
+    with pytest.raises(TypeError):
+        use(o)
