@@ -112,6 +112,101 @@ inline std::uint32_t NonDigitMask(const wchar_t* p, std::size_t n) noexcept {
     return mask;
 }
 
+// The bytes of two texts of 1 to 8 characters classified (bit i of a mask for character i of
+// the first text, bit 8 + i for character i of the second; bits from a text's length on clear):
+// the digits, the digits '0' and the characters equal to `c` and to `d`; and each text as 8
+// bytes, a
+// digit as its value and anything else, or nothing, as 0. A character outside 0-255 counts as
+// byte 0 or 255, so that none looks like an ASCII one. Reads nothing outside the texts.
+struct ByteClasses {
+    std::uint32_t digits;
+    std::uint32_t zeros;
+    std::uint32_t equalC;
+    std::uint32_t equalD;
+    std::uint64_t valuesX;
+    std::uint64_t valuesY;
+};
+
+inline std::uint64_t ByteOf(wchar_t c) noexcept {
+    const auto u = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
+    return u < 256 ? u : 255;
+}
+
+#if defined(KRSTV_SIMD_SSE2)
+// The first min(n, 3) characters of p[0, n), n >= 1, as bytes, without a branch.
+inline std::uint64_t FirstBytes3(const wchar_t* p, std::size_t n) noexcept {
+    const std::uint64_t second = n > 1 ? ByteOf(p[1]) : 0;
+    const std::uint64_t third = n > 2 ? ByteOf(p[2]) : 0;
+    return ByteOf(p[0]) | (second << 8) | (third << 16);
+}
+
+// A text of 4 to 8 characters as eight 16-bit lanes: its first four characters, then its last
+// four shifted down to their places (zeros beyond the text); four zeros of kNone as nothing.
+inline __m128i ShortLanes(const wchar_t* p, std::size_t n) noexcept {
+    static constexpr wchar_t kNone[4] = {};
+    const wchar_t* first = n >= 4 ? p : kNone;
+    const wchar_t* last = n >= 4 ? p + n - 4 : kNone;
+    __m128i x;
+    if constexpr (sizeof(wchar_t) == 4) {
+        x = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(last)));
+    } else {
+        x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last)));
+    }
+    // Lanes 4-7 hold characters n-4 to n-1: 8 - n lanes down, within the upper half.
+    const __m128i moved = _mm_srl_epi64(x, _mm_cvtsi32_si128(static_cast<int>(16 * ((8 - n) & 7))));
+    return _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(moved), _mm_castsi128_pd(x)));
+}
+#else
+// One text of 1 to 8 characters as bytes, character by character.
+inline std::uint64_t ShortBytesOf(const wchar_t* p, std::size_t n) noexcept {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        v |= ByteOf(p[i]) << (8 * i);
+    }
+    return v;
+}
+#endif
+
+inline ByteClasses ClassifyShortTexts(const wchar_t* a, std::size_t na, const wchar_t* b,
+                                      std::size_t nb, unsigned char c, unsigned char d) noexcept {
+#if defined(KRSTV_SIMD_SSE2)
+    // A text shorter than 4 characters is read as bytes one by one.
+    const auto few = [](const wchar_t* p, std::size_t n) -> std::uint64_t {
+        return n < 4 ? FirstBytes3(p, n) : 0;
+    };
+    const __m128i v = _mm_or_si128(
+        _mm_packus_epi16(ShortLanes(a, na), ShortLanes(b, nb)),
+        _mm_set_epi64x(static_cast<long long>(few(b, nb)), static_cast<long long>(few(a, na))));
+    const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+    const __m128i values = _mm_and_si128(t, digit);
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(digit)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_setzero_si128()))),
+            static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))))),
+            static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(d))))),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(values)),
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(values, values)))};
+#else
+    const std::uint64_t x = ShortBytesOf(a, na);
+    const std::uint64_t y = ShortBytesOf(b, nb);
+    ByteClasses m{0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        const std::uint64_t byte = ((i < 8 ? x : y) >> (8 * (i % 8))) & 0xFF;
+        const bool digit = byte - '0' < 10;
+        m.digits |= (digit ? 1u : 0u) << i;
+        m.zeros |= (byte == '0' ? 1u : 0u) << i;
+        m.equalC |= (byte == c ? 1u : 0u) << i;
+        m.equalD |= (byte == d ? 1u : 0u) << i;
+        (i < 8 ? m.valuesX : m.valuesY) |= (digit ? byte - '0' : 0) << (8 * (i % 8));
+    }
+    return m;
+#endif
+}
+
 #if defined(KRSTV_SIMD_SSE2)
 // Characters as bytes, for checks against per-position bounds: a character outside 0-255
 // becomes 0 or 255 (saturation), which no bound of an ASCII character lets through.

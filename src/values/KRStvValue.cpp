@@ -17,12 +17,11 @@ template <Stv::EValueType T>
     return Stv::detail::LessReadAs<T>(a, b);
 }
 
-// What decides the typed order of two payloads of a parsed type T: the order of canonical
-// texts where it recognises both, else reading both. One function per type, so that its order
-// of canonical texts is inlined whole.
-template <Stv::EValueType T>
-[[gnu::noinline]] bool LessParsed(const std::wstring& a, const std::wstring& b) {
-    switch (Stv::detail::LessCanonicalAs<T>(a, b)) {
+// The answer of an order of canonical texts, else what `fallback` gives.
+template <class Fallback>
+bool LessOr(Stv::detail::EOrderResult decided, const std::wstring& a, const std::wstring& b,
+            Fallback fallback) {
+    switch (decided) {
         case Stv::detail::EOrderResult::eLess:
             return true;
         case Stv::detail::EOrderResult::eNotLess:
@@ -30,7 +29,26 @@ template <Stv::EValueType T>
         case Stv::detail::EOrderResult::eUnknown:
             break;
     }
-    return LessReadOutOfLine<T>(a, b);
+    return fallback(a, b);
+}
+
+// The double texts that are not both short readings: every shape, else reading both.
+[[gnu::noinline]] bool LessDoubleShapes(const std::wstring& a, const std::wstring& b) {
+    return LessOr(Stv::detail::order::DecideDoubleShapes(a, b), a, b,
+                  LessReadOutOfLine<Stv::eVtDouble>);
+}
+
+// What decides the typed order of two payloads of a parsed type T: the order of canonical
+// texts where it recognises both, else reading both. One function per type, so that its order
+// of canonical texts is inlined whole; for double only the short readings, the other shapes
+// out of line behind them.
+template <Stv::EValueType T>
+[[gnu::noinline]] bool LessParsed(const std::wstring& a, const std::wstring& b) {
+    if constexpr (T == Stv::eVtDouble) {
+        return LessOr(Stv::detail::order::DecideShortReadings(a, b), a, b, LessDoubleShapes);
+    } else {
+        return LessOr(Stv::detail::LessCanonicalAs<T>(a, b), a, b, LessReadOutOfLine<T>);
+    }
 }
 
 }  // namespace

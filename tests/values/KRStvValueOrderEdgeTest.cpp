@@ -2,14 +2,13 @@
 // inside it, which the order must decide, and a pair just outside it, which it must leave to
 // reading or decide as reading does. Both directions of every pair are checked against
 // reading both texts.
-#include "values/KRStvValueOrder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "KRTestText.h"
+#include "values/KRStvValueOrder.h"
 
 namespace {
 
@@ -216,6 +215,68 @@ TEST(DoubleOrderEdgeTest, ShortTexts) {
         {L"-21.5", L"-21.4", kDecided},
         {L"0.1", L"0.2", kDecided},
         {L"-0.001", L"0", kDecided},
+    };
+    CheckEdges(Stv::eVtDouble, edges);
+}
+
+// Short readings (1 to 8 characters, no exponent) are checked and keyed together: lengths at
+// both ends and across the block of four characters, one shape and two, signs, zeros, points,
+// and spellings just outside the shape, which the longer path or reading decides.
+TEST(DoubleOrderEdgeTest, ShortReadings) {
+    const std::vector<Edge> edges = {
+        // Lengths: 1 to 3 characters, 4 (one block), 8 (the longest), 9 (beyond).
+        {L"7", L"8", kDecided},
+        {L"-7", L"7", kDecided},
+        {L"9", L"10", kDecided},
+        {L"7.5", L"7.25", kDecided},
+        {L"-21", L"-3", kDecided},
+        {L"21.5", L"21.4", kDecided},
+        {L"21.5", L"7.5", kDecided},
+        {L"12345678", L"12345677", kDecided},
+        {L"-1234.56", L"-1234.55", kDecided},
+        {L"0.000001", L"0.000002", kDecided},
+        {L"0.000001", L"0", kDecided},
+        {L"99999999", L"0.000001", kDecided},
+        {L"123456789", L"123456788", kDecided},
+        {L"123456789", L"12345678", kDecided},
+        {L"1.2345678", L"1.234567", kDecided},
+        // One shape (the same length of integer part) and two.
+        {L"21.5", L"21.50", kDecided},
+        {L"21", L"21.0", kDecided},
+        {L"21", L"21.5", kDecided},
+        {L"21.05", L"21.5", kDecided},
+        {L"0.5", L"0.05", kDecided},
+        {L"0.5", L"1.5", kDecided},
+        {L"1.5", L"10", kDecided},
+        {L"99.9", L"100", kDecided},
+        {L"-99.9", L"-100", kDecided},
+        // Signs and zeros.
+        {L"-0", L"0", kDecided},
+        {L"-0", L"-0.0", kDecided},
+        {L"0.0", L"0", kDecided},
+        {L"-0.5", L"-0", kDecided},
+        {L"-0.5", L"0.5", kDecided},
+        {L"-21.5", L"-21.45", kDecided},
+        // Just outside the shape: leading zeros, a bare point or sign, two points, another
+        // sign, an exponent, characters that only look like digits or a point.
+        {L"05", L"5", kEither},
+        {L"05", L"6", kEither},
+        {L"00", L"0", kEither},
+        {L"-05", L"-5", kEither},
+        {L"00.5", L"0.5", kEither},
+        {L".5", L"0.5", kEither},
+        {L"5.", L"5", kEither},
+        {L"5.", L"4.5", kEither},
+        {L"-.5", L"-0.5", kEither},
+        {L"-", L"0", kEither},
+        {L"1.2.3", L"1.2", kEither},
+        {L"+5", L"4", kEither},
+        {L"--5", L"-4", kEither},
+        {L"1e+05", L"99999", kDecided},
+        {L"1e-07", L"0.000001", kDecided},
+        {L"2\u01301", L"201", kEither},
+        {L"1\u012E5", L"1.5", kEither},
+        {L"1 ", L"1", kEither},
     };
     CheckEdges(Stv::eVtDouble, edges);
 }

@@ -292,7 +292,70 @@ inline int DoubleClass(const DoubleShape& s) noexcept {
     }
 }
 
-inline EOrderResult DecideDouble(const std::wstring& a, const std::wstring& b) noexcept {
+// ---------------------------------------------------------------------------------------------
+// Short readings
+//
+// A reading as the writer gives it ("21.5", "-3.25", "7"): 1 to 8 characters, an optional '-',
+// digits without a leading zero (a single "0" before a point), an optional point with digits
+// after it, no exponent. It has at most 8 significant digits and lies between 1e-6 and 1e8,
+// where every decimal of at most 15 significant digits reads as a double of its own: the order
+// of two such decimals is the order of what they read as, equal ones included. Without leading
+// zeros, the magnitude of such a text is ordered by the length of its integer part, then by its
+// characters: the points of two texts with integer parts of one length stand at one place.
+// Both texts are checked and keyed together, without a branch on their characters.
+
+constexpr std::size_t kShortReadingLength = 8;
+
+// The bytes of v in reverse order (compilers make this one instruction).
+inline std::uint64_t ReverseBytes(std::uint64_t v) noexcept {
+    v = ((v & 0x00FF'00FF'00FF'00FFu) << 8) | ((v >> 8) & 0x00FF'00FF'00FF'00FFu);
+    v = ((v & 0x0000'FFFF'0000'FFFFu) << 16) | ((v >> 16) & 0x0000'FFFF'0000'FFFFu);
+    return (v << 32) | (v >> 32);
+}
+
+// A short reading's key: the length of its integer part less one in the top four bits, then
+// its digits as bytes, the first on top (the sign and the point as 0), negated below zero; all
+// zeros have the key 0.
+inline std::int64_t ShortReadingKey(std::uint64_t values, std::uint32_t negative,
+                                    std::uint32_t points, std::size_t n) noexcept {
+    const auto dot = static_cast<std::uint64_t>(std::countr_zero(points | (1u << n)));
+    const auto key = static_cast<std::int64_t>(ReverseBytes(values) | ((dot - negative - 1) << 60));
+    return negative != 0 ? -key : key;
+}
+
+// The order of two short readings; eUnknown unless both are such texts.
+inline EOrderResult DecideShortReadings(const std::wstring& a, const std::wstring& b) noexcept {
+    const std::size_t na = a.size();
+    const std::size_t nb = b.size();
+    if ((na - 1 >= kShortReadingLength) | (nb - 1 >= kShortReadingLength)) {
+        return EOrderResult::eUnknown;
+    }
+    const ByteClasses c = ClassifyShortTexts(a.data(), na, b.data(), nb, '.', '-');
+    // The masks of both texts at once: bits 0-7 for a's characters, 8-15 for b's.
+    const std::uint32_t chars = ((1u << na) - 1) | (((1u << nb) - 1) << 8);
+    const std::uint32_t first = 0x0101 + c.equalD;  // after the sign, where there is one
+    const std::uint32_t last = (1u << (na - 1)) | (1u << (nb + 7));
+    const std::uint32_t pointsA = c.equalC & 0xFF;
+    const std::uint32_t pointsB = c.equalC >> 8;
+    const bool ok = ((c.equalD & ~0x0101u) == 0) &                 // a sign only first
+                    (chars == (c.digits | c.equalC | c.equalD)) &  // digits, points, signs
+                    (((first | last) & ~c.digits) == 0) &          // a digit first and last
+                    ((pointsA & (pointsA - 1)) == 0) & ((pointsB & (pointsB - 1)) == 0) &
+                    // a first zero only alone or before the point
+                    ((c.zeros & first & (c.digits >> 1)) == 0);
+    if (!ok) {
+        return EOrderResult::eUnknown;
+    }
+    const std::uint32_t negativeA = c.equalD & 1;
+    const std::uint32_t negativeB = (c.equalD >> 8) & 1;
+    return ShortReadingKey(c.valuesX, negativeA, pointsA, na) <
+                   ShortReadingKey(c.valuesY, negativeB, pointsB, nb)
+               ? EOrderResult::eLess
+               : EOrderResult::eNotLess;
+}
+
+// The order of two double texts of any shape the recogniser knows.
+inline EOrderResult DecideDoubleShapes(const std::wstring& a, const std::wstring& b) noexcept {
     DoubleShape x;
     DoubleShape y;
     if (!RecogniseDouble(a.data(), a.size(), &x) || !RecogniseDouble(b.data(), b.size(), &y)) {
@@ -314,6 +377,12 @@ inline EOrderResult DecideDouble(const std::wstring& a, const std::wstring& b) n
         return EOrderResult::eUnknown;
     }
     return FromThreeWay(x.negative ? -c : c);
+}
+
+// The order of canonical double texts: short readings first, then any shape.
+inline EOrderResult DecideDouble(const std::wstring& a, const std::wstring& b) noexcept {
+    const EOrderResult shortCut = DecideShortReadings(a, b);
+    return shortCut != EOrderResult::eUnknown ? shortCut : DecideDoubleShapes(a, b);
 }
 
 }  // namespace Stv::detail::order
