@@ -379,7 +379,8 @@ inline EOrderResult DecideDoubleShapes(const std::wstring& a, const std::wstring
     return FromThreeWay(x.negative ? -c : c);
 }
 
-// The order of canonical double texts: short readings first, then any shape.
+// The order of canonical double texts: short readings first, then any shape. The typed order
+// of values takes the same two steps with the second out of line (LessParsed).
 inline EOrderResult DecideDouble(const std::wstring& a, const std::wstring& b) noexcept {
     const EOrderResult shortCut = DecideShortReadings(a, b);
     return shortCut != EOrderResult::eUnknown ? shortCut : DecideDoubleShapes(a, b);
