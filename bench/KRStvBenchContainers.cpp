@@ -78,6 +78,19 @@ const T& Element(std::size_t i) {
     }
 }
 
+using VariableMap = KRStvStorageVariableContainer::StvMap;
+
+// A map of the rows, empty: the variable map as the storage variable container builds it, the
+// value container as it is.
+template <class Map>
+Map NewMap() {
+    if constexpr (std::is_same_v<Map, VariableMap>) {
+        return Map(-1, 0, nullptr);
+    } else {
+        return Map();
+    }
+}
+
 // Ours: the handle map instance. Raw: the same operations on its underlying map.
 template <class Map, class Raw>
 void AddHandleMapRows(const std::string& name, const std::string& rawName) {
@@ -91,7 +104,7 @@ void AddHandleMapRows(const std::string& name, const std::string& rawName) {
             "the highest handle in use ({issue} a call), and run the virtual hook OnAddHandle; "
             "the raw map appends at a counter"});
     AddCase(id + "_add", ECase::ePart, "issue", 1, [](benchmark::State& state) {
-        Map m;
+        Map m = NewMap<Map>();
         for (std::size_t k = 0; k < kBatch; ++k) {
             m.Add(Element<T>(k));
         }
@@ -104,7 +117,7 @@ void AddHandleMapRows(const std::string& name, const std::string& rawName) {
         id + "_add", ECase::eOurs, "", kBatch,
         [](benchmark::State& state) {
             for (auto _ : state) {
-                Map m;
+                Map m = NewMap<Map>();
                 const auto t0 = Clock::now();
                 for (std::size_t k = 0; k < kBatch; ++k) {
                     benchmark::DoNotOptimize(m.Add(Element<T>(k)));
@@ -135,7 +148,7 @@ void AddHandleMapRows(const std::string& name, const std::string& rawName) {
             "lookup against 145 for the variable map); what is left is code placement and the "
             "noise of the machine"});
     AddCase(id + "_get", ECase::eOurs, "", 1, [order](benchmark::State& state) {
-        Map m;
+        Map m = NewMap<Map>();
         for (std::size_t k = 0; k < kBatch; ++k) {
             m.Add(Element<T>(k));
         }
@@ -167,7 +180,7 @@ void AddHandleMapRows(const std::string& name, const std::string& rawName) {
         id + "_delete", ECase::eOurs, "", kBatch,
         [order](benchmark::State& state) {
             for (auto _ : state) {
-                Map m;
+                Map m = NewMap<Map>();
                 for (std::size_t k = 0; k < kBatch; ++k) {
                     m.Add(Element<T>(k));
                 }
@@ -210,7 +223,7 @@ Map& ScaledMap(std::size_t n) {
     static std::map<std::size_t, std::unique_ptr<Map>> maps;
     std::unique_ptr<Map>& m = maps[n];
     if (!m) {
-        m = std::make_unique<Map>();
+        m.reset(new Map(NewMap<Map>()));
         m->Insert(2000000000, Element<T>(0));
         for (std::size_t k = 1; k < n; ++k) {
             m->Add(Element<T>(k));
@@ -647,26 +660,17 @@ void AddFactoryRows() {
     });
 }
 
-using VariableMap = KRStvStorageVariableContainer::StvMap;
-
-// The variable map as the storage variable container builds it.
-struct VariableMapInstance : VariableMap {
-    VariableMapInstance() : VariableMap(-1, 0, nullptr) {}
-};
-
 }  // namespace
 
 void RegisterContainers() {
     AddHandleMapRows<KRStvValueContainer, std::map<std::int32_t, KRStvValueData>>("value map",
                                                                                   "std::map");
-    AddHandleMapRows<VariableMapInstance,
-                     boost::container::flat_map<std::int32_t, KRStvStorageVariable*>>(
+    AddHandleMapRows<VariableMap, boost::container::flat_map<std::int32_t, KRStvStorageVariable*>>(
         "variable map", "flat_map");
     AddScaleRow<KRStvValueContainer, std::map<std::int32_t, KRStvValueData>>("value map",
                                                                              "std::map");
-    AddScaleRow<VariableMapInstance,
-                boost::container::flat_map<std::int32_t, KRStvStorageVariable*>>("variable map",
-                                                                                 "flat_map");
+    AddScaleRow<VariableMap, boost::container::flat_map<std::int32_t, KRStvStorageVariable*>>(
+        "variable map", "flat_map");
     RegisterStorageVariableContainer();
     AddKeyMappingRows();
     AddFactoryRows();

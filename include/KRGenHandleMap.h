@@ -161,8 +161,8 @@ public:
           m_tDefault(tDefault),
           m_generator(generator) {}
 
-    /// Disposes of every element, ascending by handle (this class's own Clear and hooks: while
-    /// the map is destroyed its dynamic type is this class).
+    /// Disposes of every element, ascending by handle, with this class's own hooks (while the map
+    /// is destroyed its dynamic type is this class), in one pass.
     virtual ~KRGenHmHandleMap() { RemoveAllImpl(); }
 
     /// Whether no entry is stored.
@@ -431,15 +431,16 @@ public:
 };
 
 /// Adds to the flat map a class that nothing can derive from, so that nothing changes its Delete,
-/// GetHandles or hooks: its Clear has the effect of the map's own (OnRemoveHandle for every
-/// entry, then every element disposed of, ascending by handle) in one pass, linear in the
-/// number of entries instead of erasing the lowest entry again and again.
+/// GetHandles or hooks (the map's own, which do nothing): its Clear disposes of every element
+/// in ascending handle order as the map's own does, in one pass, linear in the number of entries
+/// instead of erasing the lowest entry again and again. The map is empty before the first
+/// element is disposed of.
 template <typename Handle, typename T, typename DeletePolicy, typename Generator>
 class KRGenHmHandleFmapFinal final : public KRGenHmHandleFmap<Handle, T, DeletePolicy, Generator> {
 public:
     using KRGenHmHandleFmap<Handle, T, DeletePolicy, Generator>::KRGenHmHandleFmap;
 
-    /// Deletes every entry in one pass, with the same calls and order as the map's own Clear.
+    /// Deletes every entry in one pass: the elements disposed of in ascending handle order.
     void Clear() override { this->RemoveAllImpl(); }
 };
 

@@ -21,10 +21,11 @@ struct KRStvStorageVariableTypesConst;
 /// that answers GetSysvHandle; the next GetSysvHandle rebuilds it.
 class KRSTV_API KRStvStorageVariableContainer {
 public:
-    /// The variable map: owning pointers in a flat map, ascending by handle.
-    using StvMap =
-        KRGenHmHandleFmap<std::int32_t, KRStvStorageVariable*, KRGenHmDelete<KRStvStorageVariable*>,
-                          KRGenHmHandleGeneratorTidy<std::int32_t>>;
+    /// The variable map: owning pointers in a flat map, ascending by handle; final, so that
+    /// Clear empties it in one pass.
+    using StvMap = KRGenHmHandleFmapFinal<std::int32_t, KRStvStorageVariable*,
+                                          KRGenHmDelete<KRStvStorageVariable*>,
+                                          KRGenHmHandleGeneratorTidy<std::int32_t>>;
     /// Iterator over (handle, variable) pairs, ascending by handle.
     using const_iterator = StvMap::const_iterator;
 
@@ -79,11 +80,7 @@ private:
     bool BuildSysvCache() const;
     bool ClearSysvCache() const;
 
-    // The variable map, final so that Clear empties it in one pass.
-    KRGenHmHandleFmapFinal<std::int32_t, KRStvStorageVariable*,
-                           KRGenHmDelete<KRStvStorageVariable*>,
-                           KRGenHmHandleGeneratorTidy<std::int32_t>>
-        m_mapStv;
+    StvMap m_mapStv;
     mutable std::unordered_map<Stv::ETypeSysv, std::int32_t> m_mapSysvCache;
     mutable bool m_bSysvCacheValid;
 };
