@@ -103,7 +103,7 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
         a.m_eVt,
         [&](auto tag) {
             if constexpr (Stv::detail::ValueTypeOf<decltype(tag)>::kText) {
-                return Stv::detail::CompareText(x, y) < 0;  // taken above
+                return false;  // not reached: the text types are ordered above
             } else {
                 return LessParsed<decltype(tag)::value>(x, y);
             }

@@ -45,6 +45,7 @@ EOrderResult LessCanonicalAs(const std::wstring& a, const std::wstring& b) noexc
 }
 
 // LessCanonicalAs of a type given at run time; eUnknown for a number that is no value type.
+// For tests, fuzz targets and benchmarks; the values' operator< dispatches by itself.
 inline EOrderResult LessCanonical(EValueType type, const std::wstring& a,
                                   const std::wstring& b) noexcept {
     return VisitValueType(

@@ -45,6 +45,14 @@ void CheckEdges(EValueType type, const std::vector<Edge>& edges) {
                     << "type " << type << ": " << Show(a) << " < " << Show(b) << " reads as "
                     << read;
             }
+            // The values' own operator< takes its own path to the same order (for doubles the
+            // short readings inline, the other shapes out of line): it must agree too.
+            KRStvValue x;
+            KRStvValue y;
+            Stv::detail::KRStvValuePayload::Set(&x, type, std::wstring(a));
+            Stv::detail::KRStvValuePayload::Set(&y, type, std::wstring(b));
+            EXPECT_EQ(x < y, read) << "type " << type << ": operator< of " << Show(a) << " and "
+                                   << Show(b) << " against reading";
         }
     }
 }
