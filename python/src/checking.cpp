@@ -91,13 +91,23 @@ private:
     std::wstring m_texts;
 };
 
-py::list CheckTexts(const PyVar* var, const std::vector<Text>& texts) {
-    CheckedTexts checked(texts.size());
+// check_texts of n texts, the i-th from textAt(i, &buffer): nothing runs Python code before
+// Make, so the texts stay as they are.
+template <class TextAt>
+py::list CheckAll(const PyVar* var, std::size_t n, TextAt textAt) {
+    CheckedTexts checked(n);
     const KRStvStorageVariable* stv = StvOf(var);
-    for (const Text& text : texts) {
-        checked.Add(stv, text.s);
+    std::wstring buffer;
+    for (std::size_t i = 0; i < n; ++i) {
+        checked.Add(stv, textAt(i, &buffer));
     }
     return checked.Make();
+}
+
+py::list CheckTexts(const PyVar* var, const std::vector<Text>& texts) {
+    return CheckAll(var, texts.size(), [&](std::size_t i, std::wstring*) -> const std::wstring& {
+        return texts[i].s;
+    });
 }
 
 // --- The direct path -----------------------------------------------------------------------
@@ -150,6 +160,12 @@ bool ReadVar(PyObject* o, const PyVar** out) {
 const KRStvValue* ReadValue(PyObject* o) {
     return static_cast<const KRStvValue*>(ObjectOf(o, g_valueInfo->type));
 }
+
+// NewValue and DeallocValue below do what pybind11 2.10 does inside for a returned value,
+// without its type lookups and instance registry: they follow its instance layout, so another
+// pybind11 must be checked against them before it is taken.
+static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 10,
+              "the Value objects of check_text follow pybind11 2.10's instance layout");
 
 // A new Value object that takes over `value` (as pybind11 makes one for a returned value).
 py::object NewValue(KRStvValue&& value) {
@@ -286,15 +302,13 @@ PyObject* DirectCheckTexts(PyObject* self, PyObject* const* args, Py_ssize_t nar
         }
     }
     return Guarded([&] {
-        // Nothing below runs Python code before Make, so the list stays as it is.
-        CheckedTexts checked(static_cast<std::size_t>(n));
-        const KRStvStorageVariable* stv = StvOf(var);
-        std::wstring text;
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            ReadText(items[i], &text);
-            checked.Add(stv, text);
-        }
-        return checked.Make().release().ptr();
+        return CheckAll(var, static_cast<std::size_t>(n),
+                        [&](std::size_t i, std::wstring* buffer) -> const std::wstring& {
+                            ReadText(items[i], buffer);
+                            return *buffer;
+                        })
+            .release()
+            .ptr();
     });
 }
 
