@@ -1,6 +1,6 @@
 # The commands of the README; each installs missing packages first.
 .PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test \
-    abi-check abi-baseline check-packages wheel mutants
+    abi-check abi-baseline abi-selftest check-packages wheel mutants
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md); nosimd: the
 # scalar paths of the text scanning, with the tests of values and of their order only.
@@ -77,6 +77,12 @@ abi-check: package
 
 abi-baseline: package
 	scripts/abi-check --baseline build/package
+
+# The ABI check on changes planted one at a time in copies of the tree in build/abi-selftest/: a
+# member in tail padding, two virtual functions swapped, an enumerator's value, a parameter type
+# must fail it, an added function must pass; ends with a table (minutes, not in CI).
+abi-selftest: deps
+	scripts/abi-selftest -j 6
 
 # lintian on every package in build/packages/ (part of `make test`).
 check-packages: package
