@@ -87,9 +87,8 @@ const std::vector<std::wstring>& ReadingTexts();   // temperatures, mostly 1 or 
 // The format that date::parse needs for TimeTexts()[i] (the texts come in three forms).
 const std::vector<const wchar_t*>& TimeParseFormats();
 
-// Qt 6's side of the rows measured against it. Built from KRStvBenchQt.cpp when Qt 6 is found,
-// else from KRStvBenchQtRecorded.cpp, whose cases report the times of the last measurement.
-// QtSource() says which of the two the table shows.
+// Qt 6's side of the rows measured against it, registered only when Qt 6 was found at build
+// time; QtSource() says whether it was.
 const char* QtSource();
 // "<rowId>/limit": half of QString("%1 °C").arg(d, 0, 'f', 1); "<rowId>/alt": the whole of it.
 void AddQtFormatCases(const std::string& rowId, const std::vector<double>& numbers);

@@ -310,6 +310,11 @@ int main(int argc, char** argv) {
             (r.met ? met : missed) += 1;
         }
         r.note = Expand(row.info, row, collector);
+        if (!r.measured && (row.maxRatio != 0 || row.minSpeedup != 0)) {
+            // A time that was not taken in this run is never stood in for.
+            r.note += (r.note.empty() ? "" : "; ") +
+                      std::string("not measured in this run: judged against no goal");
+        }
         if (r.measured && !r.met && !row.note.empty()) {
             r.note += (r.note.empty() ? "" : "; ") + Expand(row.note, row, collector);
         }
@@ -359,7 +364,10 @@ int main(int argc, char** argv) {
         json << "    {\"operation\": \"" << JsonEscape(r.row->operation)
              << "\", \"ours\": " << JsonNumber(r.ours) << ", \"limit\": " << JsonNumber(r.limit)
              << ", \"ratio\": " << JsonNumber(r.ratio) << ", \"alternative\": " << JsonNumber(r.alt)
-             << ", \"speedup\": " << JsonNumber(r.speedup) << ", \"goal\": \""
+             << ", \"speedup\": " << JsonNumber(r.speedup)
+             << ", \"max_ratio\": " << (r.row->maxRatio > 0 ? JsonNumber(r.row->maxRatio) : "null")
+             << ", \"min_speedup\": "
+             << (r.row->minSpeedup > 0 ? JsonNumber(r.row->minSpeedup) : "null") << ", \"goal\": \""
              << JsonEscape(r.row->goal) << "\", \"met\": "
              << (!r.measured ? "null"
                  : r.met     ? "true"
