@@ -43,6 +43,9 @@ struct Row {
     std::string note;
     // Shown in the note column in every case (same placeholders).
     std::string info;
+    // When set, the limit is the sum of these parts ("<id>/<part>"), each measured alone,
+    // instead of the case "<id>/limit".
+    std::vector<std::string> limitParts;
 };
 
 enum class ECase { eOurs, eLimit, eAlternative, ePart };
@@ -71,6 +74,8 @@ void RegisterChecking();
 void RegisterContainers();
 void RegisterStorageVariableContainer();  // called by RegisterContainers
 std::vector<MemoryFigure> MeasureMemory();
+void RegisterJson();  // the JSON documents
+std::vector<MemoryFigure> MeasureJsonMemory();
 
 // Input texts, built once from a fixed seed. Sizes are powers of two so that an index wraps
 // with a mask.

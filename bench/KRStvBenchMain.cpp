@@ -214,6 +214,22 @@ std::string Today() {
     return buf;
 }
 
+// The limit of a row: its own case, or the sum of the parts it names.
+double LimitOf(const Row& row, const Collector& c) {
+    if (row.limitParts.empty()) {
+        return c.PerOp(row.id + "/limit");
+    }
+    double sum = 0;
+    for (const std::string& part : row.limitParts) {
+        const double ns = c.PerOp(row.id + "/" + part);
+        if (ns < 0) {
+            return -1;
+        }
+        sum += ns;
+    }
+    return sum;
+}
+
 struct Result {
     const Row* row;
     double ours, limit, alt, ratio, speedup;
@@ -274,6 +290,7 @@ int main(int argc, char** argv) {
     RegisterValues();
     RegisterChecking();
     RegisterContainers();
+    RegisterJson();
 
     benchmark::Initialize(&cargc, cargs.data());
     if (benchmark::ReportUnrecognizedArguments(cargc, cargs.data())) {
@@ -285,7 +302,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const std::vector<MemoryFigure> memory = MeasureMemory();
+    std::vector<MemoryFigure> memory = MeasureMemory();
+    for (MemoryFigure& figure : MeasureJsonMemory()) {
+        memory.push_back(std::move(figure));
+    }
 
     std::vector<Result> results;
     int met = 0;
@@ -293,7 +313,7 @@ int main(int argc, char** argv) {
     for (const Row& row : Rows()) {
         Result r{&row,
                  collector.PerOp(row.id + "/ours"),
-                 collector.PerOp(row.id + "/limit"),
+                 LimitOf(row, collector),
                  collector.PerOp(row.id + "/alt"),
                  -1,
                  -1,
