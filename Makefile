@@ -95,13 +95,16 @@ wheel: deps
 	cmake --build --preset release --target krstv_python
 	scripts/make-wheel build/release build/packages
 
-# The benchmark tables of docs/bench.md: the C++ one (also written to build/release/bench.json),
-# then the Python one from pytest-benchmark on Debian's interpreter (its JSON in
+# The benchmark tables of docs/bench.md: the C++ one (also written to build/release/bench.json,
+# and drawn as docs/bench.svg), with Qt 6 installed for the rows that stand beside it, then the
+# Python one from pytest-benchmark on Debian's interpreter (its JSON in
 # build/release/bench-python.json).
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	cmake --preset release
 	cmake --build --preset release --target krstv_bench krstv_python
 	./build/release/bench/krstv_bench --json=build/release/bench.json
+	/usr/bin/python3 bench/chart.py build/release/bench.json docs/bench.svg
 	env -u LD_LIBRARY_PATH PYTHONPATH=build/release/python PYTHONDONTWRITEBYTECODE=1 \
 	    /usr/bin/python3 -m pytest -q -p no:cacheprovider python/bench \
 	    --benchmark-json=build/release/bench-python.json
