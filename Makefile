@@ -57,8 +57,7 @@ docs: deps
 	        -e "s/@PROJECT_VERSION_PATCH@/$${v##*.}/" include/KRStvVersion.h.in \
 	        > build/docs/include/KRStvVersion.h; \
 	    { cat docs/Doxyfile; echo "PROJECT_NUMBER = $$v"; \
-	      echo "INPUT += build/docs/include/KRStvVersion.h"; \
-	      echo "STRIP_FROM_PATH += build/docs/include"; } | doxygen -
+	      echo "INPUT += build/docs/include/KRStvVersion.h"; } | doxygen -
 
 # The reference as a browser shows it: the class index and one class page in headless Chromium
 # (part of `make test`).
