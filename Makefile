@@ -57,7 +57,11 @@ docs: deps
 	        -e "s/@PROJECT_VERSION_PATCH@/$${v##*.}/" include/KRStvVersion.h.in \
 	        > build/docs/include/KRStvVersion.h; \
 	    { cat docs/Doxyfile; echo "PROJECT_NUMBER = $$v"; \
-	      echo "INPUT += build/docs/include/KRStvVersion.h"; } | doxygen -
+	      echo "INPUT += build/docs/include/KRStvVersion.h"; \
+	      for i in $$(sed -n 's/^INPUT *+*= *//p' docs/Doxyfile) build/docs/include; do \
+	          if [ ! -d "$$i" ]; then i=$$(dirname "$$i"); fi; \
+	          echo "STRIP_FROM_PATH += $$i"; echo "STRIP_FROM_INC_PATH += $$i"; \
+	      done; } | doxygen -
 
 # The reference as a browser shows it: the class index and one class page in headless Chromium
 # (part of `make test`).
