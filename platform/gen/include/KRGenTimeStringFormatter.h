@@ -25,8 +25,9 @@ enum ELeadType : std::int32_t {
 /// Writes points in time and durations by a mask.
 class KRGEN_API KRGenTimeStringFormatter {
 public:
-    /// Cheap: no ICU call, no allocation. Until a mask is set, points in time are written by
-    /// the en-US default pattern and durations by "HH:mm:ss" with eLeadTypeTotal.
+    /// A formatter without a mask; cheap: no ICU call, no allocation. Until a mask is set, points
+    /// in time are written by the en-US default pattern and durations by "HH:mm:ss" with
+    /// eLeadTypeTotal.
     KRGenTimeStringFormatter();
     /// Frees nothing of the process-wide locale cache.
     ~KRGenTimeStringFormatter();
