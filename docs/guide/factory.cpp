@@ -62,6 +62,12 @@ int main() {
         Txts::SetString(kSampleIntervalText, L"Sample interval");
         Txts::SetString(kSampleIntervalHelp, L"Time between two samples");
 
+        // A creator can be called by itself too. Text identifier 0 keeps the definition's own
+        // text, which is empty here.
+        const KRStvSystemVariableCreator noHelp(kSampleInterval, kSampleIntervalText, 0,
+                                                kScopeStation, Stv::eVtDouble, true, false, true);
+        Show(*std::unique_ptr<KRStvSystemVariable>(noHelp()));
+
         // One new variable per kind, ascending by kind; the caller owns them.
         for (KRStvSystemVariable* sysv : KRStvStorageVariablesFactory::CreateAllSystemVariables()) {
             Show(*sysv);
