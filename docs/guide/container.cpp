@@ -78,6 +78,8 @@ int main() {
                        Definition(L"Water temperature", Stv::eVtDouble)));
     stvs.SetStv(20, KRStvStorageVariablesFactory::CreateUserDefinedVariable(
                         Definition(L"Flow", Stv::eVtDouble)));
+    const bool setNull = stvs.SetStv(2, nullptr);  // refused: handle 2 keeps its variable
+    std::wprintf(L"SetStv(2, nullptr) %d\n", setNull);
     for (auto it = stvs.GetIteratorBegin(); it != stvs.GetIteratorEnd(); ++it) {
         std::wprintf(L"%3d %ls\n", it->first, it->second->GetName().c_str());
     }
