@@ -58,10 +58,14 @@ docs: deps
 	        > build/docs/include/KRStvVersion.h; \
 	    { cat docs/Doxyfile; echo "PROJECT_NUMBER = $$v"; \
 	      echo "INPUT += build/docs/include/KRStvVersion.h"; \
-	      echo "STRIP_FROM_PATH += build/docs/include"; } | doxygen -
+	      for i in $$(sed -n 's/^INPUT *+*= *//p' docs/Doxyfile) build/docs/include; do \
+	          if [ ! -d "$$i" ]; then i=$$(dirname "$$i"); fi; \
+	          echo "STRIP_FROM_PATH += $$i"; echo "STRIP_FROM_INC_PATH += $$i"; \
+	      done; } | doxygen -
 
-# The reference as a browser shows it: the class index and one class page in headless Chromium
-# (part of `make test`).
+# The reference as it was written and as a browser shows it: every page read for escaped markup,
+# dead anchors and missing headers, then the guide, the search, the class index and one class
+# page in headless Chromium (part of `make test`).
 docs-test: docs
 	scripts/check-docs-html build/docs/html
 
