@@ -60,6 +60,9 @@ public:
 
     std::unique_ptr<KRStvStorageVariable> m_owned;
     std::shared_ptr<ContainerState> m_state;
+    // While in a container: the container's Python object, which holds this object in turn;
+    // both are visited by the garbage collector, which can break the cycle (m_state stays).
+    py::object m_owner;
     std::int32_t m_h = -1;
     bool m_left = false;
 };
