@@ -26,6 +26,11 @@ _NUMBER_TYPES = (ValueType.BOOL, ValueType.INT, ValueType.INT_OR_NONE, ValueType
 Native = Union[bool, int, float, str, _dt.datetime, _dt.timedelta, None]
 
 
+def _install(cls: type, **attributes: object) -> None:
+    for name, attribute in attributes.items():
+        setattr(cls, name, attribute)
+
+
 def exported() -> list[str]:
     """The names the package exports: every public name of the extension but `format`, which
     would hide the builtin after `from krstv import *` (krstv.format stays)."""
@@ -164,12 +169,15 @@ def _format(self: Value, spec: str) -> str:
     return format(self.to_python(), spec)
 
 
-Value.to_python = _to_python  # type: ignore[attr-defined]
-Value.from_python = staticmethod(_from_python)  # type: ignore[attr-defined]
-Value.__bool__ = _bool  # type: ignore[attr-defined]
-Value.__int__ = _int  # type: ignore[attr-defined]
-Value.__float__ = _float  # type: ignore[attr-defined]
-Value.__format__ = _format  # type: ignore[method-assign]
+_install(
+    Value,
+    to_python=_to_python,
+    from_python=staticmethod(_from_python),
+    __bool__=_bool,
+    __int__=_int,
+    __float__=_float,
+    __format__=_format,
+)
 
 
 # --- Definitions ----------------------------------------------------------------------------
@@ -191,7 +199,7 @@ def _same(a: object, b: object) -> bool:
 
 
 def _fields(p: Properties) -> dict[str, object]:
-    return {name: getattr(p, name) for name in Properties._fields}  # type: ignore[attr-defined]
+    return {name: getattr(p, name) for name in Properties._fields}
 
 
 def _properties_eq(self: Properties, other: object) -> bool:
@@ -243,37 +251,43 @@ def _properties_setstate(self: Properties, state: dict[str, object]) -> None:
         setattr(self, name, value)
 
 
-Properties.__eq__ = _properties_eq  # type: ignore[method-assign,assignment]
-Properties.__hash__ = None  # type: ignore[assignment]
-Properties.__repr__ = _properties_repr  # type: ignore[method-assign]
-Properties.__reduce__ = _properties_reduce  # type: ignore[method-assign,assignment]
-Properties.__setstate__ = _properties_setstate  # type: ignore[attr-defined]
+_install(
+    Properties,
+    __eq__=_properties_eq,
+    __hash__=None,
+    __repr__=_properties_repr,
+    __reduce__=_properties_reduce,
+    __setstate__=_properties_setstate,
+)
 
 # --- The storage variable container as a MutableMapping -------------------------------------
 
 
 def _keys(self: StorageVariableContainer) -> _abc.KeysView[int]:
     """The handles, a view."""
-    return _abc.KeysView(self)  # type: ignore[arg-type]
+    return _abc.KeysView(self)
 
 
 def _values(self: StorageVariableContainer) -> _abc.ValuesView[Any]:
     """The variables by handle, a view."""
-    return _abc.ValuesView(self)  # type: ignore[arg-type]
+    return _abc.ValuesView(self)
 
 
 def _items(self: StorageVariableContainer) -> _abc.ItemsView[int, Any]:
     """(handle, variable) pairs, a view."""
-    return _abc.ItemsView(self)  # type: ignore[arg-type]
+    return _abc.ItemsView(self)
 
 
-StorageVariableContainer.keys = _keys  # type: ignore[attr-defined]
-StorageVariableContainer.values = _values  # type: ignore[attr-defined]
-StorageVariableContainer.items = _items  # type: ignore[method-assign,assignment]
-# The mixins of the protocol. pop() and popitem() give the object of the variable taken out,
-# which has left the container: every use of it raises ValueError.
-for _name in ("pop", "popitem", "setdefault", "update"):
-    setattr(StorageVariableContainer, _name, getattr(_abc.MutableMapping, _name))
+# With the mixins of the protocol. pop() and popitem() give the object of the variable taken
+# out, which has left the container: every use of it raises ValueError.
+_install(
+    StorageVariableContainer,
+    keys=_keys,
+    values=_values,
+    items=_items,
+    **{name: getattr(_abc.MutableMapping, name)
+       for name in ("pop", "popitem", "setdefault", "update")},
+)
 _abc.MutableMapping.register(StorageVariableContainer)
 
 # --- Enumerations ---------------------------------------------------------------------------
@@ -281,7 +295,7 @@ _abc.MutableMapping.register(StorageVariableContainer)
 # str() and print() show the member's name (CheckResult.ACCEPTED), as for a plain Enum;
 # format() with a spec of int's (f"{r:d}") still gives the number.
 for _enum_class in _ENUMS:
-    _enum_class.__str__ = _enum.Enum.__str__  # type: ignore[assignment,method-assign]
+    _install(_enum_class, __str__=_enum.Enum.__str__)
 
 for _name in exported() + ["format"]:
     _obj = getattr(_krstv, _name)
