@@ -278,15 +278,39 @@ def _items(self: StorageVariableContainer) -> _abc.ItemsView[int, Any]:
     return _abc.ItemsView(self)
 
 
-# With the mixins of the protocol. pop() and popitem() give the object of the variable taken
-# out, which has left the container: every use of it raises ValueError.
+_MISSING = object()
+
+
+def _pop(self: StorageVariableContainer, h: int, default: object = _MISSING) -> object:
+    """Deletes the variable under `h` and gives its object, which has left the container
+    (every use of it raises ValueError); `default`, else KeyError, when there is none."""
+    try:
+        var = self[h]
+    except KeyError:
+        if default is _MISSING:
+            raise
+        return default
+    del self[h]
+    return var
+
+
+def _popitem(self: StorageVariableContainer) -> tuple[int, object]:
+    """(handle, object) of the lowest handle, deleted as pop() deletes; KeyError when empty."""
+    for h in self:
+        return h, _pop(self, h)
+    raise KeyError("popitem(): the container is empty")
+
+
+# With the rest of the protocol's mixins.
 _install(
     StorageVariableContainer,
     keys=_keys,
     values=_values,
     items=_items,
-    **{name: getattr(_abc.MutableMapping, name)
-       for name in ("pop", "popitem", "setdefault", "update")},
+    pop=_pop,
+    popitem=_popitem,
+    setdefault=_abc.MutableMapping.setdefault,
+    update=_abc.MutableMapping.update,
 )
 _abc.MutableMapping.register(StorageVariableContainer)
 

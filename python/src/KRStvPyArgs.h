@@ -34,9 +34,9 @@ struct Int {
 using Int32 = Int<std::int32_t>;
 using UInt32 = Int<std::uint32_t>;
 
-// Raises KeyError(key), the key as it was given.
+// Raises KeyError(key), the key as it was given (a tuple too, as a dict's KeyError has it).
 [[noreturn]] inline void ThrowKeyError(const py::handle& key) {
-    PyErr_SetObject(PyExc_KeyError, key.ptr());
+    PyErr_SetObject(PyExc_KeyError, py::make_tuple(key).ptr());
     throw py::error_already_set();
 }
 

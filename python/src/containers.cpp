@@ -346,7 +346,14 @@ void BindContainers(py::module_& m) {
                 }
             },
             py::arg("h"))
-        .def("get", &C::Get, py::arg("h"), "The variable under `h`, or None.")
+        .def(
+            "get",
+            [](C& c, const Int32& h, const py::object& otherwise) {
+                py::object var = c.Get(h);
+                return var.is_none() ? otherwise : var;
+            },
+            py::arg("h"), py::arg("default") = py::none(),
+            "The variable under `h`, or `default`.")
         .def("__contains__", &C::Has)
         .def("__contains__", [](const C&, const py::object&) { return false; })
         .def("__len__", [](const C& c) { return c.Container().GetStvHandles().size(); })
