@@ -177,7 +177,21 @@ void DefDefinitionAttributes(py::class_<PyVar>& cls) {
 void BindProperties(py::module_& m) {
     py::class_<Stv::Properties> cls(
         m, "Properties",
-        "The definition of a storage variable: a plain record, copied wherever it is passed.");
+        "The definition of a storage variable: a plain record, copied wherever it is passed. "
+        "== compares field by field, the numbers as numbers (-0.0 equals 0.0) except that NaN "
+        "equals NaN, so that a record equals its copy; unhashable (mutable). repr() gives "
+        "krstv.Properties(...) with every field that differs from Properties(), which eval()s "
+        "(with krstv imported) to an equal record. Picklable and copyable.\n\n"
+        "What the checkers enforce: for DOUBLE, with predef_type RANGE the range (both bounds "
+        "inclusive) unless it is (0.0, 0.0), inverted or has a NaN bound; with predef_type LIST "
+        "and other_values_allowed False, predefined_doubles, but only when predefined_strings "
+        "(the labels) is not empty: a double's list without labels is not enforced; the empty "
+        "text is NOT_ALLOWED. For STRING, with other_values_allowed False and a non-empty "
+        "predefined_strings, that list, whatever predef_type says. For INT, INT_OR_NONE, BOOL, "
+        "TIME, DURATION and STRING_FREE any text that reads as the type: an int's predefined "
+        "list or range is not enforced.\n\n"
+        "format() shows a BOOL by predefined_strings[0] (false) and [1] (true), and as the "
+        "empty text while it has fewer than two labels.");
     cls.def(
         py::init([](std::optional<Text> name, std::optional<Text> description,
                     std::optional<Int32> scope, std::optional<Int32> valueType,

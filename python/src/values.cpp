@@ -108,10 +108,17 @@ KRStvValue Parse(const Int32& type, const Text& text) {
 }  // namespace
 
 void BindValues(py::module_& m) {
-    py::class_<KRStvValue>(m, "Value",
-                           "A value type with the canonical text of that type. Immutable; "
-                           "<, <=, >, >= are the typed order, == and hash() go by type and "
-                           "text. Holds the GIL throughout.")
+    py::class_<KRStvValue>(
+        m, "Value",
+        "A value type with the canonical text of that type. Immutable; <, <=, >, >= are the "
+        "typed order, == and hash() go by type and text; picklable and copyable. bool() is the "
+        "truth of to_python(); int() and float() take BOOL, INT, INT_OR_NONE and DOUBLE values; "
+        "format(v, spec) passes a non-empty spec to to_python()'s object.\n\n"
+        "The empty text is the empty value of every type (is_empty() is True): to_python() "
+        "gives None for it, but '' for STRING, STRING_FREE and INVALID. check_text() accepts "
+        "the empty text for every type but DOUBLE (NOT_ALLOWED: the double checker wants a "
+        "number) and, for STRING, a closed list of predefined strings without ''. Holds the "
+        "GIL throughout.")
         .def(py::init([](const Int32& type, const Text& text) {
                  return KRStvValue(TypeArg(type), text.s);
              }),
