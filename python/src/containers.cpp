@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -97,8 +97,7 @@ public:
         py::object self = py::cast(std::move(wrapper));
         // Making the object could have run Python code that changed the entry; a wrapper
         // must only ever name the variable it was made for.
-        if (m_state->m_live.count(h.value) != 0 ||
-            m_state->m_container.GetStv(h.value) != stv) {
+        if (m_state->m_live.count(h.value) != 0 || m_state->m_container.GetStv(h.value) != stv) {
             Detach(*var);
             return Get(h);
         }
@@ -352,8 +351,7 @@ void BindContainers(py::module_& m) {
                 py::object var = c.Get(h);
                 return var.is_none() ? otherwise : var;
             },
-            py::arg("h"), py::arg("default") = py::none(),
-            "The variable under `h`, or `default`.")
+            py::arg("h"), py::arg("default") = py::none(), "The variable under `h`, or `default`.")
         .def("__contains__", &C::Has)
         .def("__contains__", [](const C&, const py::object&) { return false; })
         .def("__len__", [](const C& c) { return c.Container().GetStvHandles().size(); })
@@ -365,8 +363,9 @@ void BindContainers(py::module_& m) {
              [](const C& c) {
                  return SizeRepr(c, c.Container().GetStvHandles().size(), "variable", "variables");
              })
-        .def("handles", [](const C& c) { return c.Container().GetStvHandles(); },
-             "The handles, ascending.")
+        .def(
+            "handles", [](const C& c) { return c.Container().GetStvHandles(); },
+            "The handles, ascending.")
         .def("udv_handles", [](const C& c) { return c.Container().GetUdvHandles(); })
         .def("sysv_handles", [](const C& c) { return c.Container().GetSysvHandles(); })
         .def(
@@ -378,8 +377,7 @@ void BindContainers(py::module_& m) {
                 if (!streamType->fits) {
                     return std::vector<std::int32_t>();
                 }
-                return c.Container().GetStrvHandles(
-                    static_cast<Stv::EStrvType>(streamType->value));
+                return c.Container().GetStrvHandles(static_cast<Stv::EStrvType>(streamType->value));
             },
             py::arg("stream_type") = py::none())
         .def(
@@ -398,8 +396,7 @@ void BindContainers(py::module_& m) {
                   "throughout.")
         .def(py::init<>())
         .def(
-            "add", [](V& v, const Text& t) { return v.Add(KRStvValueData(t.s)); },
-            py::arg("text"))
+            "add", [](V& v, const Text& t) { return v.Add(KRStvValueData(t.s)); }, py::arg("text"))
         .def(
             "insert",
             [](V& v, const Int32& h, const Text& t) {
@@ -461,8 +458,7 @@ void BindContainers(py::module_& m) {
         .def(
             "get",
             [](const K& k, const Int32& hstv, const Int32& key) {
-                return hstv.fits && key.fits ? Handle(k.Get(hstv.value, key.value))
-                                             : std::nullopt;
+                return hstv.fits && key.fits ? Handle(k.Get(hstv.value, key.value)) : std::nullopt;
             },
             py::arg("hstv"), py::arg("key"), "The value handle of the pair, or None.")
         .def(
@@ -527,7 +523,8 @@ void BindContainers(py::module_& m) {
                  const auto p = Pair(o);
                  return p && k.Has(p->first, p->second);
              })
-        .def("__repr__", [](const K& k) { return SizeRepr(k, k.GetEntries().size(), "entry", "entries"); });
+        .def("__repr__",
+             [](const K& k) { return SizeRepr(k, k.GetEntries().size(), "entry", "entries"); });
 }
 
 }  // namespace KRStvPy

@@ -151,12 +151,10 @@ void BindFactory(py::module_& m) {
     m.def(
         "get_text",
         [](const UInt32& id) { return id.fits ? ToStr(Txts::GetString(id.value)) : py::str(); },
-        py::arg("id"),
-        "The text under `id`; the empty text when there is none.");
+        py::arg("id"), "The text under `id`; the empty text when there is none.");
     m.def(
         "remove_text", [](const UInt32& id) { return id.fits && Txts::RemoveString(id.value); },
-        py::arg("id"),
-        "Removes the text under `id`; False when there was none.");
+        py::arg("id"), "Removes the text under `id`; False when there was none.");
 
     py::class_<Registration>(m, "SystemKindRegistration",
                              "A system kind registered from Python: registered until close() "

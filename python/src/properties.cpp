@@ -104,8 +104,7 @@ void DefAll(typename On::Cls& cls, bool variable, py::list* fields) {
         [](P& p, Text t) { p.m_strDescription = std::move(t.s); }, true);
     def(
         IntTag{}, "scope", "int", [](const P& p) { return static_cast<std::int32_t>(p.m_eScope); },
-        [](P& p, const Int32& n) { p.m_eScope = static_cast<Stv::EScope>(n.Get("scope")); },
-        true);
+        [](P& p, const Int32& n) { p.m_eScope = static_cast<Stv::EScope>(n.Get("scope")); }, true);
     def(
         IntTag{}, "value_type", "ValueType",
         [](const P& p) { return Member(EEnum::eValueType, p.m_eValueType); },
@@ -135,15 +134,13 @@ void DefAll(typename On::Cls& cls, bool variable, py::list* fields) {
         [](const P& p) { return Texts(p.m_vecPredefinedString); },
         [](P& p, const std::vector<Text>& t) { p.m_vecPredefinedString = WideTexts(t); }, true);
     def(
-        Tag<std::vector<double>>{}, "predefined_doubles",
-        "a list of float", [](const P& p) { return p.m_vecPredefinedDouble; },
+        Tag<std::vector<double>>{}, "predefined_doubles", "a list of float",
+        [](const P& p) { return p.m_vecPredefinedDouble; },
         [](P& p, std::vector<double> d) { p.m_vecPredefinedDouble = std::move(d); }, true);
     def(
-        Tag<std::pair<double, double>>{}, "range",
-        "a pair of float (low, high)",
+        Tag<std::pair<double, double>>{}, "range", "a pair of float (low, high)",
         [](const P& p) { return std::make_pair(p.m_range.m_dMin, p.m_range.m_dMax); },
-        [](P& p, std::pair<double, double> r) { p.m_range = Stv::Range(r.first, r.second); },
-        true);
+        [](P& p, std::pair<double, double> r) { p.m_range = Stv::Range(r.first, r.second); }, true);
     def(
         BoolTag{}, "other_values_allowed", "bool",
         [](const P& p) { return p.m_bOtherValueAllowed; },
@@ -203,8 +200,7 @@ void BindProperties(py::module_& m) {
                     std::optional<std::vector<double>> doubles,
                     std::optional<std::pair<double, double>> range) {
             const std::optional<std::int32_t> digits =
-                precision ? std::optional<std::int32_t>(precision->Get("precision"))
-                          : std::nullopt;
+                precision ? std::optional<std::int32_t>(precision->Get("precision")) : std::nullopt;
             const NotationArgs notation{std::move(unit), digits, scientific, std::move(format)};
             Stv::Properties p;
             if (name || description || scope || valueType || notation.Given() || editable ||
@@ -215,12 +211,11 @@ void BindProperties(py::module_& m) {
                 const auto vt =
                     valueType ? EnumOf<Stv::EValueType>(EEnum::eValueType, *valueType, "value_type")
                               : Stv::eVtInvalid;
-                p = notation.Given()
-                        ? Stv::Properties(n, d, s, vt, notation.Unit(), notation.Make(),
-                                          editable.value_or(true),
-                                          otherValuesAllowed.value_or(true))
-                        : Stv::Properties(n, d, s, vt, editable.value_or(true),
-                                          otherValuesAllowed.value_or(true));
+                p = notation.Given() ? Stv::Properties(n, d, s, vt, notation.Unit(),
+                                                       notation.Make(), editable.value_or(true),
+                                                       otherValuesAllowed.value_or(true))
+                                     : Stv::Properties(n, d, s, vt, editable.value_or(true),
+                                                       otherValuesAllowed.value_or(true));
             }
             // The fields no C++ constructor takes, set on what it made.
             if (valueUpdate) {

@@ -98,8 +98,8 @@ KRStvValue Parse(const Int32& type, const Text& text) {
     const Stv::EValueType vt = TypeArg(type);
     if (!KRStvValueDataUtil::IsType(vt, KRStvValueData(text.s))) {
         const py::object name = Member(EEnum::eValueType, vt).attr("name");
-        PyErr_Format(PyExc_ValueError, "%R does not read as ValueType.%S",
-                     ToStr(text.s).ptr(), name.ptr());
+        PyErr_Format(PyExc_ValueError, "%R does not read as ValueType.%S", ToStr(text.s).ptr(),
+                     name.ptr());
         throw py::error_already_set();
     }
     return KRStvValue(vt, text.s);

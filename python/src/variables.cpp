@@ -117,8 +117,8 @@ py::str Repr(const PyVar& v) {
         KRStvStorageVariable* stv = v.Get();
         out += " name=" + std::string(py::repr(ToStr(stv->GetName())));
         const py::object vt = Member(EEnum::eValueType, stv->GetValueType());
-        out += " value_type=" +
-               std::string(py::str(py::hasattr(vt, "name") ? vt.attr("name") : vt));
+        out +=
+            " value_type=" + std::string(py::str(py::hasattr(vt, "name") ? vt.attr("name") : vt));
         KRStvStorageVariableTypesConstVisitor visitor(true);
         stv->Accept(&visitor);
         if (visitor.m_types.m_pSysv != nullptr) {

@@ -191,3 +191,8 @@ def test_an_object_with_index_is_an_int() -> None:
     p = Properties()
     p.scope = _Index()  # type: ignore[assignment]
     assert p.scope == 5
+
+
+def test_the_locale_is_an_unsigned_32_bit_int() -> None:
+    with pytest.raises(OverflowError, match="^lcid: "):
+        krstv.set_default_locale(-1)

@@ -230,3 +230,9 @@ def test_variables_refuse_pickling_and_copies_with_a_reason(how: Callable[[objec
                                             r"identity.*pickle or copy its properties"):
             how(var)
     assert how(udv().properties) is not None  # what to do instead works
+
+
+def test_an_iterator_never_initialised_is_refused() -> None:
+    cls = type(iter(C()))
+    with pytest.raises(TypeError):
+        next(cls.__new__(cls))
