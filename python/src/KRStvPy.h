@@ -100,11 +100,6 @@ struct NotationArgs {
 
 // The attributes of a definition (name, description, ..., editable) on Properties, and on the
 // variables (there through GetProperties and SetProperties, editable read-only).
-// Raises KeyError(h), the absent handle as the int it was given.
-[[noreturn]] inline void ThrowKeyError(std::int32_t h) {
-    PyErr_SetObject(PyExc_KeyError, py::int_(h).ptr());
-    throw py::error_already_set();
-}
 
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
 void DefDefinitionAttributes(py::class_<PyVar>& cls);
