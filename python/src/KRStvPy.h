@@ -100,7 +100,6 @@ struct NotationArgs {
 
 // The attributes of a definition (name, description, ..., editable) on Properties, and on the
 // variables (there through GetProperties and SetProperties, editable read-only).
-
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
 void DefDefinitionAttributes(py::class_<PyVar>& cls);
 
