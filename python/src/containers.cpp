@@ -283,15 +283,18 @@ py::str SizeRepr(const T& object, std::size_t n, const char* one, const char* ma
                    " " + (n == 1 ? one : many) + at);
 }
 
-// (hstv, key) of a key mapping lookup, or nothing when `o` is no pair of ints that fit.
-std::optional<std::pair<std::int32_t, std::int32_t>> Pair(const py::handle& o) {
-    if (!PyTuple_Check(o.ptr()) || PyTuple_GET_SIZE(o.ptr()) != 2) {
-        return std::nullopt;
-    }
-    const py::tuple t = py::reinterpret_borrow<py::tuple>(o);
+// (hstv, key) of a key mapping lookup; nothing when `o` is no pair of ints (TypeError instead
+// when `strict`) or an int does not fit, as no entry has it then.
+std::optional<std::pair<std::int32_t, std::int32_t>> Pair(const py::handle& o, bool strict) {
     py::detail::make_caster<Int32> hstv, key;
-    if (!hstv.load(t[0], true) || !key.load(t[1], true)) {
-        throw py::type_error("a key mapping is indexed by (hstv, key), two ints");
+    const bool pair = PyTuple_Check(o.ptr()) && PyTuple_GET_SIZE(o.ptr()) == 2 &&
+                      hstv.load(PyTuple_GET_ITEM(o.ptr(), 0), true) &&
+                      key.load(PyTuple_GET_ITEM(o.ptr(), 1), true);
+    if (!pair) {
+        if (strict) {
+            throw py::type_error("a key mapping is indexed by (hstv, key), two ints");
+        }
+        return std::nullopt;
     }
     const Int32& h = hstv;
     const Int32& k = key;
@@ -490,12 +493,9 @@ void BindContainers(py::module_& m) {
         .def(
             "__getitem__",
             [](const K& k, const py::object& pair) {
-                const auto p = Pair(pair);
+                const auto p = Pair(pair, true);
                 const std::int32_t h = p ? k.Get(p->first, p->second) : -1;
                 if (h == -1) {
-                    if (!PyTuple_Check(pair.ptr()) || PyTuple_GET_SIZE(pair.ptr()) != 2) {
-                        throw py::type_error("a key mapping is indexed by (hstv, key), two ints");
-                    }
                     ThrowKeyError(pair);
                 }
                 return h;
@@ -503,25 +503,23 @@ void BindContainers(py::module_& m) {
             py::arg("pair"))
         .def("__contains__",
              [](const K& k, const py::object& o) {
-                 if (!PyTuple_Check(o.ptr())) {
+                 const Py_ssize_t n = PyTuple_Check(o.ptr()) ? PyTuple_GET_SIZE(o.ptr()) : 0;
+                 if (n == 2) {
+                     const auto p = Pair(o, false);
+                     return p && k.Has(p->first, p->second);
+                 }
+                 if (n != 3) {
                      return false;
                  }
-                 const Py_ssize_t n = PyTuple_GET_SIZE(o.ptr());
-                 if (n == 3) {
-                     const py::tuple t = py::reinterpret_borrow<py::tuple>(o);
-                     const auto p = Pair(py::make_tuple(t[0], t[1]));
-                     py::detail::make_caster<Int32> value;
-                     if (!p || !value.load(t[2], true)) {
-                         return false;
-                     }
-                     const Int32& v = value;
-                     return v.fits && v.value != -1 && k.Has(p->first, p->second, v.value);
-                 }
-                 if (n != 2) {
+                 const py::tuple t = py::reinterpret_borrow<py::tuple>(o);
+                 const auto p = Pair(py::make_tuple(t[0], t[1]), false);
+                 py::detail::make_caster<Int32> value;
+                 if (!p || !value.load(t[2], true)) {
                      return false;
                  }
-                 const auto p = Pair(o);
-                 return p && k.Has(p->first, p->second);
+                 const Int32& v = value;
+                 // Has(hstv, key, -1) holds for a missing pair: no entry has the value -1.
+                 return v.fits && v.value != -1 && k.Has(p->first, p->second, v.value);
              })
         .def("__repr__",
              [](const K& k) { return SizeRepr(k, k.GetEntries().size(), "entry", "entries"); });

@@ -181,6 +181,7 @@ def test_key_mapping_iterates_its_entries_and_looks_pairs_up() -> None:
     assert km[3, 2] == 12 and (3, 2) in km and (3, 9) not in km
     assert (3, 2, 12) in km and (3, 2, 11) not in km and (3, 9, -1) not in km
     assert 3 not in km and "x" not in km and (3,) not in km and (2**40, 1) not in km
+    assert (3, "2") not in km and (3, 2, "12") not in km and (2**40, 1, 10) not in km
     with pytest.raises(KeyError) as absent:
         km[3, 9]
     assert absent.value.args == ((3, 9),)
