@@ -232,12 +232,10 @@ def _properties_repr(self: Properties) -> str:
     differ from what the constructor makes of the other arguments."""
     fields, default = _fields(self), _fields(Properties())
     kwargs = {n: v for n, v in fields.items() if n not in _IMPLIED and not _same(v, default[n])}
-    for _ in range(2):
-        made = _fields(Properties(**kwargs))  # type: ignore[arg-type]
-        missing = {n: v for n, v in fields.items() if not _same(v, made[n])}
-        # Each field given is set as given (value_update, predef_type, the lists and the range
-        # last), so one round makes up what the constructor would fill in otherwise.
-        kwargs.update(missing)
+    # What the constructor fills in otherwise (value_update, predef_type, a time's default
+    # mask) is given as well; every field given is set as given, so that is the record.
+    made = _fields(Properties(**kwargs))  # type: ignore[arg-type]
+    kwargs.update((n, v) for n, v in fields.items() if not _same(v, made[n]))
     args = ", ".join(f"{n}={_literal(fields[n])}" for n in fields if n in kwargs)
     return f"krstv.Properties({args})"
 
