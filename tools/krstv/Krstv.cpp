@@ -1,6 +1,7 @@
 // krstv: the command-line tool of the JSON documents of storage variables.
 //
 //   krstv validate DEFS.json...     reports the problems of definitions documents
+//   krstv validate --definitions DEFS.json VALUES.json...   of values documents
 //   krstv check DEFS.json [INPUT]   checks name=value lines against the definitions
 //   krstv format DEFS.json          writes the definitions as the writer writes them
 //   krstv schema [definitions|values]
@@ -78,28 +79,51 @@ void Report(const std::string& path, const KRStvJsonProblem& problem) {
     std::cerr << line << '\n';
 }
 
-// What reading one definitions document gave.
+// What reading one document gave.
 enum class ERead { eClean, eWarnings, eErrors, eUnreadable };
 
-// Reads the definitions document at `path` into *stvs (may be null: only checked) and reports
-// its problems.
-ERead ReadDefinitions(const std::string& path, KRStvStorageVariableContainer* stvs) {
+// Reads the document at `path` with `read` (bytes, problems) -> no error, and reports its
+// problems.
+template <typename TRead>
+ERead ReadDocument(const std::string& path, TRead read) {
     std::string bytes;
     if (!ReadWhole(path, &bytes)) {
         return ERead::eUnreadable;
     }
     std::vector<KRStvJsonProblem> problems;
-    const bool ok = KRStvJsonReader::ReadDefinitions(bytes, stvs, &problems);
+    const bool ok = read(bytes, &problems);
     for (const KRStvJsonProblem& problem : problems) {
         Report(path, problem);
     }
     return !ok ? ERead::eErrors : problems.empty() ? ERead::eClean : ERead::eWarnings;
 }
 
-int Validate(const std::vector<std::string>& paths, bool strict) {
+// The definitions document at `path` into *stvs (null: only checked).
+ERead ReadDefinitions(const std::string& path, KRStvStorageVariableContainer* stvs) {
+    return ReadDocument(path, [stvs](const std::string& bytes, auto* problems) {
+        return KRStvJsonReader::ReadDefinitions(bytes, stvs, problems);
+    });
+}
+
+// Definitions documents, or with `definitions` values documents read against those.
+int Validate(const std::string& definitions, const std::vector<std::string>& paths, bool strict) {
+    KRStvStorageVariableContainer stvs;
+    if (!definitions.empty()) {
+        const ERead read = ReadDefinitions(definitions, &stvs);
+        if (read == ERead::eUnreadable || read == ERead::eErrors) {
+            return read == ERead::eUnreadable ? kCannot : kFound;
+        }
+    }
     int status = kClean;
     for (const std::string& path : paths) {
-        const ERead read = ReadDefinitions(path, nullptr);
+        const ERead read =
+            definitions.empty()
+                ? ReadDefinitions(path, nullptr)
+                : ReadDocument(path, [&stvs](const std::string& bytes, auto* problems) {
+                      return KRStvJsonReader::ReadValues(
+                          bytes, stvs, static_cast<std::vector<KRStvJsonValue>*>(nullptr),
+                          problems);
+                  });
         if (read == ERead::eUnreadable) {
             status = kCannot;
         } else if ((read == ERead::eErrors || (strict && read == ERead::eWarnings)) &&
@@ -293,7 +317,8 @@ int Run(int argc, char** argv) {
     std::vector<std::string> modules;
     app.add_option("--locale", locale,
                    "default locale as a locale identifier (LCID), hexadecimal (0x0407) or decimal")
-        ->type_name("LCID");
+        ->type_name("LCID")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--module", modules,
                    "load a module that contributes system variable kinds (repeatable)")
         ->type_name("PATH")
@@ -303,10 +328,15 @@ int Run(int argc, char** argv) {
     CLI::App* validate =
         app.add_subcommand("validate", "report the problems of definitions documents");
     std::vector<std::string> validatePaths;
+    std::string validateDefs;
     bool strict = false;
-    validate->add_option("DEFS", validatePaths, "definitions documents ('-': standard input)")
+    validate->add_option("DOCS", validatePaths, "definitions documents ('-': standard input)")
         ->required();
     validate->add_flag("--strict", strict, "fail on warnings too");
+    validate
+        ->add_option("--definitions", validateDefs,
+                     "read the documents as values documents against these definitions")
+        ->type_name("DEFS");
 
     CLI::App* check = app.add_subcommand("check", "check name=value lines against definitions");
     std::string checkDefs;
@@ -348,7 +378,7 @@ int Run(int argc, char** argv) {
     }
 
     if (*validate) {
-        return Validate(validatePaths, strict);
+        return Validate(validateDefs, validatePaths, strict);
     }
     if (*check) {
         return Check(checkDefs, checkInput, json);
