@@ -128,6 +128,8 @@ const char* SyntaxMessage(rapidjson::ParseErrorCode code) noexcept {
             return "digits are expected after the decimal point";
         case rapidjson::kParseErrorNumberMissExponent:
             return "digits are expected in the exponent";
+        case rapidjson::kParseErrorNumberTooBig:
+            return "a number beyond a double's range";
         default:
             return "not a JSON value";
     }
@@ -513,7 +515,8 @@ private:
         std::wstring message;
         if (offset >= m_document.size() && result.Code() != rapidjson::kParseErrorDocumentEmpty) {
             message = L"the document ends before its object is complete";
-        } else if (result.Code() == rapidjson::kParseErrorStringInvalidEncoding &&
+        } else if ((result.Code() == rapidjson::kParseErrorStringInvalidEncoding ||
+                    result.Code() == rapidjson::kParseErrorStringEscapeInvalid) &&
                    static_cast<unsigned char>(m_document[offset]) < 0x20) {
             message = L"a control character in a string must be escaped";
         } else {
