@@ -5,7 +5,7 @@ import re
 
 import pytest
 
-from conftest import EXAMPLE, INVALID, SAMPLE, SCHEMAS
+from conftest import INVALID, SAMPLE, SCHEMAS
 
 # FILE:LINE:COLUMN: error|warning: POINTER: message (position and pointer where there are some)
 DIAGNOSTIC = re.compile(r"^(?P<file>.+?)(?::(?P<line>\d+):(?P<column>\d+))?: "
@@ -94,8 +94,9 @@ STATUSES = [
 
 
 @pytest.mark.parametrize("args,status", [c[1:] for c in STATUSES], ids=[c[0] for c in STATUSES])
-def test_exit_status(tool, files, args, status):
-    done = tool(*(a.format(d=files, example=EXAMPLE) for a in args))
+def test_exit_status(request, tool, files, args, status):
+    example = request.getfixturevalue("example") if "{example}" in " ".join(args) else None
+    done = tool(*(a.format(d=files, example=example) for a in args))
     assert done.returncode == status, done.stderr.decode("utf-8", "replace")
 
 
@@ -113,12 +114,12 @@ def test_diagnostic_names_file_line_column_and_pointer(tool, files):
     path.write_text(text, "utf-8")
     done = tool("validate", path)
     assert done.returncode == 1
-    [found] = diagnostics(done)
-    line = text.splitlines().index(next(l for l in text.splitlines() if "Wärme" in l))
-    expected_line = text.splitlines()[line]
+    [found] = [m for m in diagnostics(done) if m["severity"] == "error"]
+    lines = text.splitlines()
+    line = next(i for i, l in enumerate(lines) if "Wärme" in l)
     assert (found["file"], int(found["line"]), int(found["column"])) == \
-        (str(path), line + 1, expected_line.index('{"min"') + 1)
-    assert (found["severity"], found["pointer"]) == ("error", "/variables/1/range")
+        (str(path), line + 1, lines[line].index('{"min"') + 1)
+    assert found["pointer"] == "/variables/1/range"
 
 
 def test_warning_is_shown_as_warning(tool, files):
@@ -139,32 +140,38 @@ def cases(schema):
     return [c for c in INVALID["cases"] if c["schema"] == schema]
 
 
-@pytest.fixture(scope="module")
-def refused(tool, tmp_path_factory):
-    """Each invalid document of the table in a file of its own, all of a kind checked by one
-    run of the tool: the diagnostics by file."""
-    d = tmp_path_factory.mktemp("invalid")
+def refuse(tool, tmp_path, schema, *extra):
+    """Each invalid document of the table of a kind in a file of its own, all checked by one run
+    of the tool: the diagnostics by case."""
+    paths = []
+    for i, case in enumerate(cases(schema)):
+        paths.append(tmp_path / f"{schema}-{i}.json")
+        paths[-1].write_text(json.dumps(case["document"], ensure_ascii=False), "utf-8")
+    done = tool("validate", *extra, *paths)
+    assert done.returncode == 1
     found = {}
-    for schema in ("definitions", "values"):
-        paths = []
-        for i, case in enumerate(cases(schema)):
-            paths.append(d / f"{schema}-{i}.json")
-            paths[-1].write_text(json.dumps(case["document"], ensure_ascii=False), "utf-8")
-        extra = ["--definitions", EXAMPLE] if schema == "values" else []
-        done = tool("validate", *extra, *paths)
-        assert done.returncode == 1
-        for m in diagnostics(done):
-            found.setdefault(m["file"], []).append(m)
-        found.update({f"{schema}-{i}": found.get(str(p), []) for i, p in enumerate(paths)})
-    return found
+    for m in diagnostics(done):
+        found.setdefault(m["file"], []).append(m)
+    return [found.get(str(p), []) for p in paths]
+
+
+@pytest.fixture(scope="module")
+def refused_definitions(tool, tmp_path_factory):
+    return refuse(tool, tmp_path_factory.mktemp("invalid"), "definitions")
+
+
+@pytest.fixture(scope="module")
+def refused_values(tool, example, tmp_path_factory):
+    return refuse(tool, tmp_path_factory.mktemp("invalid"), "values", "--definitions", example)
 
 
 @pytest.mark.parametrize("schema,index,case",
                          [(s, i, c) for s in ("definitions", "values")
                           for i, c in enumerate(cases(s))],
                          ids=lambda v: v["rule"] if isinstance(v, dict) else str(v))
-def test_reader_refuses_invalid_document_at_its_pointer(refused, schema, index, case):
-    errors = [m for m in refused[f"{schema}-{index}"] if m["severity"] == "error"]
+def test_reader_refuses_invalid_document_at_its_pointer(request, schema, index, case):
+    refused = request.getfixturevalue(f"refused_{schema}")
+    errors = [m for m in refused[index] if m["severity"] == "error"]
     assert errors, case["rule"]
     assert case["pointer"] in [m["pointer"] or "" for m in errors], errors[0].string
 
@@ -188,9 +195,9 @@ def section(text, start, end):
     return lines[first:last + 1]
 
 
-def test_check_equals_the_example_program(tool):
+def test_check_equals_the_example_program(tool, example):
     demo = tool.run(tool.demo, SAMPLE)
-    done = tool("check", EXAMPLE, SAMPLE)
+    done = tool("check", example, SAMPLE)
     assert demo.returncode == done.returncode == 0
     assert done.stdout.decode("utf-8").splitlines() == \
         section(demo.stdout.decode("utf-8"), "Values", " values accepted.")
@@ -198,9 +205,9 @@ def test_check_equals_the_example_program(tool):
     assert done.stderr == demo.stderr
 
 
-def test_check_json_lines(tool):
-    table = tool("check", EXAMPLE, SAMPLE).stdout.decode("utf-8").splitlines()[2:-2]
-    lines = tool("check", "--json", EXAMPLE, SAMPLE).stdout.decode("utf-8").splitlines()
+def test_check_json_lines(tool, example):
+    table = tool("check", example, SAMPLE).stdout.decode("utf-8").splitlines()[2:-2]
+    lines = tool("check", "--json", example, SAMPLE).stdout.decode("utf-8").splitlines()
     rows = [json.loads(line) for line in lines]
     assert [r["line"] for r in rows] == [int(t.split()[0]) for t in table]
     words = {"accepted": "accepted", "refused: not allowed": "not-allowed",
@@ -216,15 +223,15 @@ def test_check_json_lines(tool):
     assert len(by_line[33]["display"]) == 70
 
 
-def test_check_reads_standard_input(tool):
-    done = tool("check", "--json", EXAMPLE, stdin="Mode=Auto\r\nMode=auto\n".encode())
+def test_check_reads_standard_input(tool, example):
+    done = tool("check", "--json", example, stdin="Mode=Auto\r\nMode=auto\n".encode())
     assert [json.loads(line)["result"] for line in done.stdout.splitlines()] == \
         ["accepted", "not-allowed"]
 
 
-def test_locale_chooses_the_names_of_months(tool):
+def test_locale_chooses_the_names_of_months(tool, example):
     def shown(locale):
-        done = tool("--locale", locale, "check", "--json", EXAMPLE,
+        done = tool("--locale", locale, "check", "--json", example,
                     stdin=b"Last service=2025-12-31T12:00:00Z\n")
         return json.loads(done.stdout)["display"]
     assert shown("0x0409") == "Dec 31, 2025"

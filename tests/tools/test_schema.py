@@ -27,8 +27,8 @@ def test_example_is_valid():
     validator("definitions").validate(json.loads(EXAMPLE.read_text("utf-8")))
 
 
-def test_written_definitions_are_valid_and_the_example_is_in_the_writers_form(tool):
-    done = tool("format", EXAMPLE)
+def test_written_definitions_are_valid_and_the_example_is_in_the_writers_form(tool, example):
+    done = tool("format", example)
     assert done.returncode == 0, done.stderr.decode()
     validator("definitions").validate(json.loads(done.stdout))
     assert done.stdout == EXAMPLE.read_bytes()
