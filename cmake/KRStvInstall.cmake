@@ -11,12 +11,12 @@ set(KRSTV_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/KRStv")
 
 # The libraries lie in one directory and depend on each other: each looks beside itself first.
 if(APPLE)
-    set_target_properties(KRGen KRTxts KRStv PROPERTIES INSTALL_RPATH "@loader_path")
+    set_target_properties(KRGen KRTxts KRStv KRStvJson PROPERTIES INSTALL_RPATH "@loader_path")
 elseif(NOT WIN32)
-    set_target_properties(KRGen KRTxts KRStv PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(KRGen KRTxts KRStv KRStvJson PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-install(TARGETS KRGen KRTxts KRStv
+install(TARGETS KRGen KRTxts KRStv KRStvJson
     EXPORT KRStvTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         COMPONENT runtime NAMELINK_COMPONENT development
