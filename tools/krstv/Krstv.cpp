@@ -313,6 +313,8 @@ int Run(int argc, char** argv) {
     app.set_version_flag("--version", std::string(kProgram) + " " + KRSTV_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
+    // Options start with '-' everywhere: on Windows "/path" is an argument, not an option.
+    app.allow_windows_style_options(false);
     std::string locale;
     std::vector<std::string> modules;
     app.add_option("--locale", locale,
