@@ -664,4 +664,212 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
     }
 }
 
+TEST(KRStvJsonReaderTest, ErrorsOfMeaningAreReportedAtTheFieldTheyConcern) {
+    const BadDocument rows[] = {
+        {"an inverted range and a NaN bound",
+         Defs(User(R"(, "predefType": "range", "range": {"min": 125, "max": -40})", "a") + ",\n" +
+              User(R"(, "predefType": "range", "range": {"min": 0, "max": "NaN"})", "b")),
+         {L"line 2, column 98, /variables/0/range: the lower bound 125 is above the upper bound "
+          L"-40",
+          L"line 3, column 98, /variables/1/range: the upper bound is NaN"}},
+        {"precisions outside what the number formatter takes",
+         Defs(User(R"(, "precision": 100)", "a") + ",\n" + User(R"(, "precision": -2)", "b") +
+              ",\n" + User(R"(, "precision": 99)", "c") + ",\n" +
+              User(R"(, "precision": -1)", "d")),
+         {L"line 2, column 79, /variables/0/precision: the precision 100 is outside -1 (not set) "
+          L"to 99",
+          L"line 3, column 79, /variables/1/precision: the precision -2 is outside -1 (not set) to "
+          L"99"}},
+        {"NaN in a list of numbers",
+         Defs(User(
+             R"(, "predefType": "list", "predefinedStrings": ["a", "b"], "predefinedNumbers": [1, "NaN"])")),
+         {L"line 2, column 146, /variables/0/predefinedNumbers/1: NaN equals no number and can "
+          L"never be chosen"}},
+        {"an invalid mask",
+         Defs(R"({"kind": "user", "name": "t", "scope": 1, "valueType": "time", "mask": "'HH"})"),
+         {L"line 2, column 72, /variables/0/mask: the mask \"'HH\" is not valid for a time"}},
+        {"duplicate names over all kinds",
+         Defs(
+             User("", "sysA") + ",\n" + User("", "x") + ",\n" +
+             R"({"kind": "system", "type": 9001},)" + "\n" +
+             R"({"kind": "stream", "streamType": 1, "name": "x", "scope": 1, "valueType": "int"})"),
+         {L"line 4, column 28, /variables/2/type: the name \"sysA\" is taken by variable 0",
+          L"line 5, column 45, /variables/3/name: the name \"x\" is taken by variable 1"}},
+        {"an unregistered system kind",
+         Defs(R"({"kind": "system", "type": 9003})"),
+         {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
+    };
+    for (const BadDocument& row : rows) {
+        ExpectProblems(row);
+    }
+}
+
+TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinition) {
+    struct Row {
+        const char* m_name;
+        Stv::Properties m_properties;
+        std::vector<std::wstring> m_problems;
+    };
+    const auto make = [](Stv::EValueType type, Stv::EPredefType predef) {
+        Stv::Properties p(L"v", L"", kScope, type, true, false);
+        p.m_ePredefType = predef;
+        return p;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"a plain double", make(Stv::eVtDouble, Stv::ePredefTypeNone), {}});
+    {
+        Stv::Properties p = make(Stv::eVtDouble, Stv::ePredefTypeList);
+        p.m_vecPredefinedString = {L"one"};
+        p.m_vecPredefinedDouble = {1.0};
+        rows.push_back({"a double list with labels", p, {}});
+        p.m_vecPredefinedString.clear();
+        rows.push_back({"a double list without labels",
+                        p,
+                        {L"/predefinedStrings: warning: a list of numbers without labels "
+                         L"(predefined strings) accepts every number"}});
+        p.m_ePredefType = Stv::ePredefTypeRange;
+        p.m_range = Stv::Range(0, 1);
+        rows.push_back({"a double range with a list",
+                        p,
+                        {L"/predefinedNumbers: warning: the predefined numbers are used only with "
+                         L"predefinition type \"list\""}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtDouble, Stv::ePredefTypeRange);
+        rows.push_back({"a double range without a range",
+                        p,
+                        {L"/range: warning: predefinition type \"range\" without a range accepts "
+                         L"every number"}});
+        p.m_range = Stv::Range(-0.0, 0.0);
+        rows.push_back({"minus zero to zero is no range",
+                        p,
+                        {L"/range: warning: predefinition type \"range\" without a range accepts "
+                         L"every number"}});
+        p.m_range = Stv::Range(0.0, 0.0);
+        p.m_ePredefType = Stv::ePredefTypeNone;
+        rows.push_back({"no range, no warning", p, {}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtString, Stv::ePredefTypeNone);
+        p.m_vecPredefinedString = {L"a"};
+        p.m_vecPredefinedDouble = {1.0};
+        p.m_range = Stv::Range(1, 2);
+        rows.push_back({"a string's numbers and range",
+                        p,
+                        {L"/predefinedNumbers: warning: the predefined numbers are not used by a "
+                         L"value of type \"string\"",
+                         L"/range: warning: the range is not used by a value of type \"string\""}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtInt, Stv::ePredefTypeList);
+        p.m_vecPredefinedString = {L"a"};
+        rows.push_back({"an int's list, which no checker reads",
+                        p,
+                        {L"/predefinedStrings: warning: the predefined strings are not used by a "
+                         L"value of type \"int\""}});
+        p.m_eValueType = Stv::eVtTime;
+        rows.push_back({"a time's list",
+                        p,
+                        {L"/predefinedStrings: warning: the predefined strings are not used by a "
+                         L"value of type \"time\""}});
+        p.m_eValueType = Stv::eVtStringFree;
+        rows.push_back({"a free string's list",
+                        p,
+                        {L"/predefinedStrings: warning: the predefined strings are not used by a "
+                         L"value of type \"string-free\""}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtBool, Stv::ePredefTypeNone);
+        rows.push_back({"a boolean without labels",
+                        p,
+                        {L"/predefinedStrings: warning: a boolean without its two labels "
+                         L"(predefined strings) shows as the empty text"}});
+        p.m_vecPredefinedString = {L"no", L"yes"};
+        rows.push_back({"a boolean with its labels", p, {}});
+        p.m_vecPredefinedString.push_back(L"maybe");
+        rows.push_back({"a boolean with three labels",
+                        p,
+                        {L"/predefinedStrings: warning: a boolean shows only its first two labels "
+                         L"(predefined strings)"}});
+    }
+    {
+        Stv::Properties p = make(static_cast<Stv::EValueType>(8), Stv::ePredefTypeNone);
+        p.m_eScope = Stv::eScopeUndefined;
+        p.m_notation.m_lPrecision = 1000;
+        rows.push_back({"a value type without a name, scope 0, precision 1000",
+                        p,
+                        {L"/valueType: the value type 8 has no name",
+                         L"/scope: warning: scope 0 makes the definition invalid",
+                         L"/precision: the precision 1000 is outside -1 (not set) to 99"}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtDuration, Stv::ePredefTypeNone);
+        p.m_notation.m_strFormat = L"HH:mm:ss";
+        rows.push_back({"a valid duration mask", p, {}});
+        p.m_notation.m_strFormat = L"HH:mm:ss 'h";
+        rows.push_back({"an unterminated quote in a duration mask",
+                        p,
+                        {L"/mask: the mask \"HH:mm:ss 'h\" is not valid for a duration"}});
+        p.m_notation.m_strFormat = L"";
+        rows.push_back({"the empty mask is the locale's", p, {}});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        const std::vector<std::wstring> shown =
+            Shown(KRStvJsonReader::CheckProperties(row.m_properties));
+        EXPECT_EQ(shown, row.m_problems) << "got:" << ShowAll(shown);
+    }
+}
+
+TEST(KRStvJsonReaderTest, WarningsLeaveTheReadSuccessfulAndComeWithTheirPositions) {
+    const std::string document =
+        Defs(R"({"kind": "user", "name": "b", "scope": 0, "valueType": "bool"})");
+    DefinitionsRead read = ReadDefs(document);
+    EXPECT_TRUE(read.m_bOk);
+    EXPECT_EQ(
+        Shown(read.m_problems),
+        (std::vector<std::wstring>{
+            L"line 2, column 1, /variables/0/predefinedStrings: warning: a boolean without its "
+            L"two labels (predefined strings) shows as the empty text",
+            L"line 2, column 40, /variables/0/scope: warning: scope 0 "
+            L"makes the definition invalid"}));
+    ASSERT_EQ(read.m_stvs->GetStvHandles().size(), 1U);
+}
+
+TEST(KRStvJsonReaderTest, AReadWithAnErrorAddsNothingAndOneWithoutAddsAllInDocumentOrder) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateSystemVariable(kSysvB));
+    std::vector<KRStvJsonProblem> problems;
+    const std::string good =
+        Defs(User("", "a") + ",\n" + R"({"kind": "system", "type": 9001})" + ",\n" + User("", "c"));
+    const std::string bad =
+        Defs(User("", "a") + ",\n" + User(", \"precision\": 100", "b") + ",\n" + User("", "c"));
+    EXPECT_FALSE(KRStvJsonReader::ReadDefinitions(bad, &stvs, &problems));
+    EXPECT_EQ(stvs.GetStvHandles(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(problems.size(), 1U);
+    // The problems are appended to what the vector held.
+    EXPECT_TRUE(KRStvJsonReader::ReadDefinitions(good, &stvs, &problems));
+    EXPECT_EQ(problems.size(), 1U);
+    ASSERT_EQ(stvs.GetStvHandles(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(stvs.GetStv(1)->GetName(), L"a");
+    EXPECT_EQ(stvs.GetStv(2)->GetName(), L"sysA");
+    EXPECT_EQ(KindOf(stvs.GetStv(2)), L"system 9001");
+    EXPECT_EQ(stvs.GetStv(3)->GetName(), L"c");
+    // Without a container the document is only checked; without a problem list, only decided.
+    EXPECT_TRUE(KRStvJsonReader::ReadDefinitions(good, nullptr, nullptr));
+    EXPECT_FALSE(KRStvJsonReader::ReadDefinitions(bad, nullptr, nullptr));
+    EXPECT_EQ(stvs.GetStvHandles().size(), 4U);
+}
+
+TEST(KRStvJsonReaderTest, AbsentFieldsTakeTheirDefaults) {
+    DefinitionsRead read = ReadDefs(
+        Defs(User() + ",\n" + R"({"kind": "user", "name": "t", "scope": 1, "valueType": "time"})"));
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    ExpectSame(read.m_stvs->GetStv(0)->GetProperties(),
+               Stv::Properties(L"v", L"", kScope, Stv::eVtDouble, true, true), "double");
+    // The time mask of Properties' short constructor, the locale's.
+    ExpectSame(read.m_stvs->GetStv(1)->GetProperties(),
+               Stv::Properties(L"t", L"", kScope, Stv::eVtTime, true, true), "time");
+}
+
 }  // namespace
