@@ -1189,16 +1189,15 @@ public:
             const Node& at = found[2] != 0 ? nodes[found[2]] : nodes[0];
             const std::wstring& atPointer = found[2] != 0 ? keyPointer : pointer;
             if (m_pMapping->Has(pair.first, pair.second)) {
-                m_nodes->Error(
-                    at, atPointer,
-                    L"the key mapping has " + what + L" of " + Quoted(name) + L" already");
+                m_nodes->Error(at, atPointer,
+                               Quoted(name) + L" has " + what + L" in the key mapping already");
                 return;
             }
             const auto [it, added] = m_pairs.emplace(pair, index);
             if (!added) {
                 m_nodes->Error(at, atPointer,
-                               L"value " + std::to_wstring(it->second) + L" is " + what + L" of " +
-                                   Quoted(name) + L" already");
+                               Quoted(name) + L" has " + what + L" already (value " +
+                                   std::to_wstring(it->second) + L")");
                 return;
             }
         }

@@ -872,4 +872,195 @@ TEST(KRStvJsonReaderTest, AbsentFieldsTakeTheirDefaults) {
                Stv::Properties(L"t", L"", kScope, Stv::eVtTime, true, true), "time");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Values
+
+// Variables of every value type that a values document names: handle n holds the n-th.
+class KRStvJsonValuesTest : public ::testing::Test {
+protected:
+    KRStvJsonValuesTest() {
+        Stv::Properties number(L"number", L"", kScope, Stv::eVtDouble, true, true);
+        number.m_ePredefType = Stv::ePredefTypeRange;
+        number.m_range = Stv::Range(-40, 125);
+        Add(number);
+        Stv::Properties choice(L"choice", L"", kScope, Stv::eVtString, true, false);
+        choice.m_vecPredefinedString = {L"red", L"green"};
+        Add(choice);
+        Add(Stv::Properties(L"count", L"", kScope, Stv::eVtInt, true, true));
+        Add(Stv::Properties(L"when", L"", kScope, Stv::eVtTime, true, true));
+        Add(Stv::Properties(L"free", L"", kScope, Stv::eVtStringFree, true, true));
+        Add(Stv::Properties(L"maybe", L"", kScope, Stv::eVtIntOrNone, true, true));
+    }
+
+    void Add(const Stv::Properties& p) {
+        m_stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
+    }
+
+    static std::string Values(const std::string& values) {
+        return "{\"format\": \"krstv-values\", \"version\": 1, \"values\": [\n" + values + "\n]}";
+    }
+
+    std::vector<std::wstring> Problems(const std::string& document) {
+        std::vector<KRStvJsonProblem> problems;
+        std::vector<KRStvJsonValue> values;
+        EXPECT_FALSE(KRStvJsonReader::ReadValues(document, m_stvs, &values, &problems));
+        EXPECT_TRUE(values.empty());
+        return Shown(problems);
+    }
+
+    KRStvStorageVariableContainer m_stvs;
+};
+
+TEST_F(KRStvJsonValuesTest, ValuesReadInTheirCanonicalTextAndWriteBackTheSameBytes) {
+    const std::string document = R"({
+  "$schema": "urn:krstv:schema:values:1",
+  "format": "krstv-values",
+  "version": 1,
+  "values": [
+    {
+      "variable": "number",
+      "value": "1.5"
+    },
+    {
+      "variable": "number",
+      "value": "-40",
+      "key": 7
+    },
+    {
+      "variable": "choice",
+      "value": "red",
+      "key": -2147483648
+    },
+    {
+      "variable": "when",
+      "value": "2026-12-22T16:30:00.25Z"
+    },
+    {
+      "variable": "free",
+      "value": "\uD800 \u0000 😀"
+    },
+    {
+      "variable": "maybe",
+      "value": ""
+    }
+  ]
+}
+)";
+    std::vector<KRStvJsonValue> values;
+    std::vector<KRStvJsonProblem> problems;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(document, m_stvs, &values, &problems))
+        << ShowAll(Shown(problems));
+    ASSERT_EQ(values.size(), 6U);
+    EXPECT_EQ(values[1].m_hstv, 0);
+    EXPECT_EQ(values[1].m_lKey, 7);
+    EXPECT_EQ(values[0].m_lKey, -1);
+    EXPECT_EQ(values[1].m_value, KRStvValue(Stv::eVtDouble, L"-40"));
+    EXPECT_EQ(values[2].m_hstv, 1);
+    EXPECT_EQ(values[4].m_value.GetAsString(), Units({0xD800, ' ', 0, ' ', 0x1F600}));
+    EXPECT_EQ(values[5].m_value, KRStvValue(Stv::eVtIntOrNone, L""));
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(m_stvs, values), document);
+
+    // The road: values kept in a value container, the keys in a key mapping; the n-th value of
+    // the document under handle n of an empty container.
+    KRStvValueContainer kept;
+    KRStvKeyMapping mapping;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(document, m_stvs, &kept, &mapping, &problems));
+    EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(kept.Get(3).m_str, L"2026-12-22T16:30:00.25Z");
+    EXPECT_EQ(mapping.Get(0, 7), 1);
+    EXPECT_EQ(mapping.Get(0, -1), 0);
+    EXPECT_EQ(mapping.Get(1, -2147483647 - 1), 2);
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(m_stvs, kept, mapping), document);
+}
+
+TEST_F(KRStvJsonValuesTest, TheWriterWritesTheCanonicalTextOfTheVariablesValueType) {
+    const std::vector<KRStvJsonValue> values = {
+        {2, 3, KRStvValue(Stv::eVtString, L"+007")},
+        {99, -1, KRStvValue(Stv::eVtString, L"left out: no such variable")},
+        {0, -1, KRStvValue(Stv::eVtDouble, L"1e2")}};
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(m_stvs, values),
+              "{\n  \"$schema\": \"urn:krstv:schema:values:1\",\n  \"format\": \"krstv-values\",\n"
+              "  \"version\": 1,\n  \"values\": [\n    {\n      \"variable\": \"count\",\n"
+              "      \"value\": \"7\",\n      \"key\": 3\n    },\n    {\n      \"variable\": "
+              "\"number\",\n      \"value\": \"100\"\n    }\n  ]\n}\n");
+}
+
+TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
+    EXPECT_EQ(Problems(Values(R"({"variable": "nobody", "value": "1"},)"
+                              "\n"
+                              R"({"variable": "count", "value": "1.5"},)"
+                              "\n"
+                              R"({"variable": "number", "value": "126"},)"
+                              "\n"
+                              R"({"variable": "choice", "value": "Red"},)"
+                              "\n"
+                              R"({"variable": "number", "value": ""},)"
+                              "\n"
+                              R"({"variable": "count", "value": 1, "key": "1", "Key": 1},)"
+                              "\n"
+                              R"({"value": "1"}, 5)")),
+              (std::vector<std::wstring>{
+                  L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
+                  L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
+                  L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
+                  L"\"number\"",
+                  L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
+                  L"\"choice\"",
+                  L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
+                  L"\"number\"",
+                  L"line 7, column 32, /values/5/value: expected a string, found a number",
+                  L"line 7, column 42, /values/5/key: expected an integer, found a string",
+                  L"line 7, column 47, /values/5/Key: unknown field \"Key\"",
+                  L"line 8, column 1, /values/6: missing field \"variable\"",
+                  L"line 8, column 17, /values/7: expected an object, found a number"}));
+    // A values document is not a definitions document.
+    EXPECT_EQ(
+        Problems(Defs("")),
+        (std::vector<std::wstring>{L"line 1, column 1: missing field \"values\"",
+                                   L"line 1, column 12, /format: a document of format "
+                                   L"\"krstv-definitions\" where \"krstv-values\" is expected",
+                                   L"line 1, column 47, /variables: unknown field \"variables\""}));
+}
+
+TEST_F(KRStvJsonValuesTest, TheRoadRefusesAPairOfVariableAndKeyTwiceAndChangesNothingOnAnError) {
+    KRStvValueContainer kept;
+    KRStvKeyMapping mapping;
+    kept.Add(KRStvValueData(L"9"));
+    mapping.Add(2, 5, 0);
+    std::vector<KRStvJsonProblem> problems;
+    const std::string twice = Values(R"({"variable": "count", "value": "1"},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "2"},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "3", "key": 5},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "4", "key": 6},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "5", "key": 6})");
+    EXPECT_FALSE(KRStvJsonReader::ReadValues(twice, m_stvs, &kept, &mapping, &problems));
+    EXPECT_EQ(
+        Shown(problems),
+        (std::vector<std::wstring>{
+            L"line 3, column 1, /values/1: \"count\" has a value without a key already (value 0)",
+            L"line 4, column 44, /values/2/key: \"count\" has a value with key 5 in the key "
+            L"mapping already",
+            L"line 6, column 44, /values/4/key: \"count\" has a value with key 6 already (value "
+            L"3)"}));
+    EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(mapping.GetEntries().size(), 1U);
+    // The plain form keeps them all.
+    std::vector<KRStvJsonValue> values;
+    EXPECT_TRUE(KRStvJsonReader::ReadValues(twice, m_stvs, &values, nullptr));
+    EXPECT_EQ(values.size(), 5U);
+    // Read into a container that holds values already, the new ones get the next handles.
+    const std::string good = Values(R"({"variable": "count", "value": "3", "key": 4},)"
+                                    "\n"
+                                    R"({"variable": "count", "value": "+4"})");
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(good, m_stvs, &kept, &mapping, &problems));
+    EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_EQ(kept.Get(2).m_str, L"4");
+    EXPECT_EQ(mapping.Get(2, -1), 2);
+    EXPECT_EQ(mapping.Get(2, 4), 1);
+}
+
 }  // namespace
