@@ -1063,4 +1063,152 @@ TEST_F(KRStvJsonValuesTest, TheRoadRefusesAPairOfVariableAndKeyTwiceAndChangesNo
     EXPECT_EQ(mapping.Get(2, 4), 1);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Texts: escapes, lone surrogates, positions in characters
+
+// The name of the one variable of a document whose name is the JSON string `json` (with its
+// quotes), or the problems.
+std::wstring NameFrom(const std::string& json) {
+    DefinitionsRead read = ReadDefs(
+        Defs(R"({"kind": "user", "scope": 1, "valueType": "string", "name": )" + json + "}"));
+    if (!read.m_bOk) {
+        return L"error: " + (read.m_problems.empty() ? L"" : read.m_problems[0].ToString());
+    }
+    return read.m_stvs->GetStv(0)->GetName();
+}
+
+TEST(KRStvJsonTextTest, SurrogateEscapesReadAsThePairOrTheLoneUnitTheyStandFor) {
+    struct Row {
+        const char* m_json;
+        std::wstring m_text;
+    };
+    const Row rows[] = {
+        {R"("\uD83D\uDE00")", Units({0x1F600})},
+        {R"("\ud83d\ude00")", Units({0x1F600})},
+        {R"("a\uD800")", Units({'a', 0xD800})},
+        {R"("\uD800a")", Units({0xD800, 'a'})},
+        {R"("\uDBFF\uDBFF\uDFFF")", Units({0xDBFF, 0x10FFFF})},
+        {R"("\uDC00\uD800")", Units({0xDC00, 0xD800})},
+        {R"("\uDC00")", Units({0xDC00})},
+        {R"("\uD800\u0041")", Units({0xD800, 'A'})},
+        {R"("\uD800\n\uDC00")", Units({0xD800, '\n', 0xDC00})},
+        {R"("\\uD800")", Units({'\\', 'u', 'D', '8', '0', '0'})},
+        {R"("\\\uD800")", Units({'\\', 0xD800})},
+        {R"("\u0000\uD800\u0000")", Units({0, 0xD800, 0})},
+        {R"("\u0000")", Units({0})},
+        {R"("x\"\uDFFF")", Units({'x', '"', 0xDFFF})},
+        {R"("\uD7FF\uE000")", Units({0xD7FF, 0xE000})},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(NameFrom(row.m_json), row.m_text) << row.m_json;
+    }
+    // Keys are strings too: a lone surrogate in an unknown field's name is shown as itself.
+    DefinitionsRead read = ReadDefs(Defs(User(R"(, "\uD800\u0000": 1)")));
+    ASSERT_EQ(read.m_problems.size(), 1U);
+    EXPECT_EQ(read.m_problems[0].m_strPointer, L"/variables/0/" + Units({0xD800, 0}));
+}
+
+TEST(KRStvJsonTextTest, TextsAreWrittenAsUtf8WithTheirEscapes) {
+    struct Row {
+        std::wstring m_text;
+        const char* m_json;
+    };
+    const Row rows[] = {
+        {Units({0x1F600}), "\"\xF0\x9F\x98\x80\""},
+        {Units({0xD800}), R"("\uD800")"},
+        {Units({0xDFFF, 'a', 0xDBFF}), R"("\uDFFFa\uDBFF")"},
+        {Units({0, 8, 9, 10, 12, 13, 0x1F, '"', '\\', '/'}), R"("\u0000\b\t\n\f\r\u001F\"\\/")"},
+        {Units({0x7F, 0xE9, 0x2028}), "\"\x7F\xC3\xA9\xE2\x80\xA8\""},
+    };
+    for (const Row& row : rows) {
+        KRStvStorageVariableContainer stvs;
+        stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+            Stv::Properties(row.m_text, L"", kScope, Stv::eVtString, true, true)));
+        const std::string written = KRStvJsonWriter::WriteDefinitions(stvs);
+        EXPECT_NE(written.find(std::string("\"name\": ") + row.m_json + ",\n"), std::string::npos)
+            << row.m_json << "\n"
+            << written;
+        EXPECT_EQ(NameFrom(row.m_json), row.m_text) << row.m_json;
+    }
+}
+
+TEST(KRStvJsonTextTest, ColumnsCountCharactersNotBytes) {
+    // "é" is two bytes, "中" three, "😀" four: one character each.
+    DefinitionsRead read = ReadDefs(
+        "{\"format\": \"krstv-definitions\", \"version\": 1, \"variables\": [\n"
+        "{\"kind\": \"user\", \"name\": \"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\", "
+        "\"scope\": 1, \"valueType\": \"x\"}]}");
+    ASSERT_EQ(read.m_problems.size(), 1U);
+    EXPECT_EQ(read.m_problems[0].m_lLine, 2);
+    EXPECT_EQ(read.m_problems[0].m_lColumn, 58);
+}
+
+TEST(KRStvJsonTextTest, AProblemShowsWhatItKnows) {
+    KRStvJsonProblem problem;
+    problem.m_strMessage = L"m";
+    EXPECT_EQ(problem.ToString(), L"m");
+    problem.m_strPointer = L"/a";
+    problem.m_eSeverity = Stv::eJsonWarning;
+    EXPECT_EQ(problem.ToString(), L"/a: warning: m");
+    problem.m_lLine = 14;
+    problem.m_lColumn = 17;
+    EXPECT_EQ(problem.ToString(), L"line 14, column 17, /a: warning: m");
+    problem.m_strPointer.clear();
+    problem.m_eSeverity = Stv::eJsonError;
+    EXPECT_EQ(problem.ToString(), L"line 14, column 17: m");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: nothing crashes, hangs or overflows
+
+TEST(KRStvJsonBadInputTest, DeepNestingIsAClearErrorAtTheLevelTooDeep) {
+    const std::string deep =
+        "{\"format\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    DefinitionsRead read = ReadDefs(deep);
+    EXPECT_FALSE(read.m_bOk);
+    EXPECT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{
+                  L"line 1, column 12, /format: expected a string, found an array",
+                  L"line 1, column 75: the document nests deeper than 64 levels"}));
+    // Within an element too, and for values.
+    const std::string element = Defs(std::string(70, '[') + std::string(70, ']'));
+    EXPECT_EQ(Shown(ReadDefs(element).m_problems).back(),
+              L"line 2, column 63: the document nests deeper than 64 levels");
+    KRStvStorageVariableContainer stvs;
+    EXPECT_FALSE(KRStvJsonReader::ReadValues(std::string(100000, '{'), stvs,
+                                             static_cast<std::vector<KRStvJsonValue>*>(nullptr),
+                                             nullptr));
+}
+
+TEST(KRStvJsonBadInputTest, LargeDocumentsAndManyProblemsOnOneLine) {
+    // 50 MB in one description.
+    const std::string big(50 * 1000 * 1000, 'x');
+    DefinitionsRead read = ReadDefs(Defs(User(", \"description\": \"" + big + "\"")));
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    EXPECT_EQ(read.m_stvs->GetStv(0)->GetDescription().size(), big.size());
+    // 100,000 unknown fields on one line, each reported with its column.
+    std::string fields;
+    for (int i = 0; i < 100000; ++i) {
+        fields += ", \"u" + std::to_string(i) + "\": 0";
+    }
+    read = ReadDefs(Defs(User(fields)));
+    ASSERT_EQ(read.m_problems.size(), 100000U);
+    EXPECT_EQ(read.m_problems.back().m_strPointer, L"/variables/0/u99999");
+    EXPECT_EQ(read.m_problems[1].m_lColumn - read.m_problems[0].m_lColumn, 9);
+}
+
+TEST(KRStvJsonBadInputTest, EveryPrefixOfADocumentIsRefusedWithoutACrash) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateSystemVariable(kSysvA));
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(Units({'n', 0xD800, 0}), L"\"", kScope, Stv::eVtDouble, true, true)));
+    const std::string document = KRStvJsonWriter::WriteDefinitions(stvs);
+    for (std::size_t n = 0; n + 1 < document.size(); ++n) {
+        // The last byte is the final newline, without which the document is still whole.
+        DefinitionsRead read = ReadDefs(document.substr(0, n));
+        ASSERT_FALSE(read.m_bOk) << n;
+        ASSERT_FALSE(read.m_problems.empty()) << n;
+    }
+}
+
 }  // namespace
