@@ -473,8 +473,11 @@ public:
 
     // Made before the parse, so that element readers can reach the buffer.
     void Prepare() {
+        // The terminating NUL, and three more: RapidJSON's validation of a UTF-8 sequence takes
+        // its continuation bytes before it looks at them, also past the end.
+        m_buffer.reserve(m_document.size() + 4);
         m_buffer.assign(m_document.begin(), m_document.end());
-        m_buffer.push_back('\0');
+        m_buffer.insert(m_buffer.end(), 4, '\0');
         Stv::detail::RewriteLoneSurrogates(m_buffer.data(), m_document.size(), &m_escapes);
     }
 
