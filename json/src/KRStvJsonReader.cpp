@@ -473,8 +473,11 @@ public:
 
     // Made before the parse, so that element readers can reach the buffer.
     void Prepare() {
+        // The terminating NUL, and three more: RapidJSON's validation of a UTF-8 sequence takes
+        // its continuation bytes before it looks at them, also past the end.
+        m_buffer.reserve(m_document.size() + 4);
         m_buffer.assign(m_document.begin(), m_document.end());
-        m_buffer.push_back('\0');
+        m_buffer.insert(m_buffer.end(), 4, '\0');
         Stv::detail::RewriteLoneSurrogates(m_buffer.data(), m_document.size(), &m_escapes);
     }
 
@@ -1189,16 +1192,15 @@ public:
             const Node& at = found[2] != 0 ? nodes[found[2]] : nodes[0];
             const std::wstring& atPointer = found[2] != 0 ? keyPointer : pointer;
             if (m_pMapping->Has(pair.first, pair.second)) {
-                m_nodes->Error(
-                    at, atPointer,
-                    L"the key mapping has " + what + L" of " + Quoted(name) + L" already");
+                m_nodes->Error(at, atPointer,
+                               Quoted(name) + L" has " + what + L" in the key mapping already");
                 return;
             }
             const auto [it, added] = m_pairs.emplace(pair, index);
             if (!added) {
                 m_nodes->Error(at, atPointer,
-                               L"value " + std::to_wstring(it->second) + L" is " + what + L" of " +
-                                   Quoted(name) + L" already");
+                               Quoted(name) + L" has " + what + L" already (value " +
+                                   std::to_wstring(it->second) + L")");
                 return;
             }
         }

@@ -664,4 +664,551 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
     }
 }
 
+TEST(KRStvJsonReaderTest, ErrorsOfMeaningAreReportedAtTheFieldTheyConcern) {
+    const BadDocument rows[] = {
+        {"an inverted range and a NaN bound",
+         Defs(User(R"(, "predefType": "range", "range": {"min": 125, "max": -40})", "a") + ",\n" +
+              User(R"(, "predefType": "range", "range": {"min": 0, "max": "NaN"})", "b")),
+         {L"line 2, column 98, /variables/0/range: the lower bound 125 is above the upper bound "
+          L"-40",
+          L"line 3, column 98, /variables/1/range: the upper bound is NaN"}},
+        {"precisions outside what the number formatter takes",
+         Defs(User(R"(, "precision": 100)", "a") + ",\n" + User(R"(, "precision": -2)", "b") +
+              ",\n" + User(R"(, "precision": 99)", "c") + ",\n" +
+              User(R"(, "precision": -1)", "d")),
+         {L"line 2, column 79, /variables/0/precision: the precision 100 is outside -1 (not set) "
+          L"to 99",
+          L"line 3, column 79, /variables/1/precision: the precision -2 is outside -1 (not set) to "
+          L"99"}},
+        {"NaN in a list of numbers",
+         Defs(User(
+             R"(, "predefType": "list", "predefinedStrings": ["a", "b"], "predefinedNumbers": [1, "NaN"])")),
+         {L"line 2, column 146, /variables/0/predefinedNumbers/1: NaN equals no number and can "
+          L"never be chosen"}},
+        {"an invalid mask",
+         Defs(R"({"kind": "user", "name": "t", "scope": 1, "valueType": "time", "mask": "'HH"})"),
+         {L"line 2, column 72, /variables/0/mask: the mask \"'HH\" is not valid for a time"}},
+        {"duplicate names over all kinds",
+         Defs(
+             User("", "sysA") + ",\n" + User("", "x") + ",\n" +
+             R"({"kind": "system", "type": 9001},)" + "\n" +
+             R"({"kind": "stream", "streamType": 1, "name": "x", "scope": 1, "valueType": "int"})"),
+         {L"line 4, column 28, /variables/2/type: the name \"sysA\" is taken by variable 0",
+          L"line 5, column 45, /variables/3/name: the name \"x\" is taken by variable 1"}},
+        {"an unregistered system kind",
+         Defs(R"({"kind": "system", "type": 9003})"),
+         {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
+    };
+    for (const BadDocument& row : rows) {
+        ExpectProblems(row);
+    }
+}
+
+TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinition) {
+    struct Row {
+        const char* m_name;
+        Stv::Properties m_properties;
+        std::vector<std::wstring> m_problems;
+    };
+    const auto make = [](Stv::EValueType type, Stv::EPredefType predef) {
+        Stv::Properties p(L"v", L"", kScope, type, true, false);
+        p.m_ePredefType = predef;
+        return p;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"a plain double", make(Stv::eVtDouble, Stv::ePredefTypeNone), {}});
+    {
+        Stv::Properties p = make(Stv::eVtDouble, Stv::ePredefTypeList);
+        p.m_vecPredefinedString = {L"one"};
+        p.m_vecPredefinedDouble = {1.0};
+        rows.push_back({"a double list with labels", p, {}});
+        p.m_vecPredefinedString.clear();
+        rows.push_back({"a double list without labels",
+                        p,
+                        {L"/predefinedStrings: warning: a list of numbers without labels "
+                         L"(predefined strings) accepts every number"}});
+        p.m_ePredefType = Stv::ePredefTypeRange;
+        p.m_range = Stv::Range(0, 1);
+        rows.push_back({"a double range with a list",
+                        p,
+                        {L"/predefinedNumbers: warning: the predefined numbers are used only with "
+                         L"predefinition type \"list\""}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtDouble, Stv::ePredefTypeRange);
+        rows.push_back({"a double range without a range",
+                        p,
+                        {L"/range: warning: predefinition type \"range\" without a range accepts "
+                         L"every number"}});
+        p.m_range = Stv::Range(-0.0, 0.0);
+        rows.push_back({"minus zero to zero is no range",
+                        p,
+                        {L"/range: warning: predefinition type \"range\" without a range accepts "
+                         L"every number"}});
+        p.m_range = Stv::Range(0.0, 0.0);
+        p.m_ePredefType = Stv::ePredefTypeNone;
+        rows.push_back({"no range, no warning", p, {}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtString, Stv::ePredefTypeNone);
+        p.m_vecPredefinedString = {L"a"};
+        p.m_vecPredefinedDouble = {1.0};
+        p.m_range = Stv::Range(1, 2);
+        rows.push_back({"a string's numbers and range",
+                        p,
+                        {L"/predefinedNumbers: warning: the predefined numbers are not used by a "
+                         L"value of type \"string\"",
+                         L"/range: warning: the range is not used by a value of type \"string\""}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtInt, Stv::ePredefTypeList);
+        p.m_vecPredefinedString = {L"a"};
+        rows.push_back({"an int's list, which no checker reads",
+                        p,
+                        {L"/predefinedStrings: warning: the predefined strings are not used by a "
+                         L"value of type \"int\""}});
+        p.m_eValueType = Stv::eVtTime;
+        rows.push_back({"a time's list",
+                        p,
+                        {L"/predefinedStrings: warning: the predefined strings are not used by a "
+                         L"value of type \"time\""}});
+        p.m_eValueType = Stv::eVtStringFree;
+        rows.push_back({"a free string's list",
+                        p,
+                        {L"/predefinedStrings: warning: the predefined strings are not used by a "
+                         L"value of type \"string-free\""}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtBool, Stv::ePredefTypeNone);
+        rows.push_back({"a boolean without labels",
+                        p,
+                        {L"/predefinedStrings: warning: a boolean without its two labels "
+                         L"(predefined strings) shows as the empty text"}});
+        p.m_vecPredefinedString = {L"no", L"yes"};
+        rows.push_back({"a boolean with its labels", p, {}});
+        p.m_vecPredefinedString.push_back(L"maybe");
+        rows.push_back({"a boolean with three labels",
+                        p,
+                        {L"/predefinedStrings: warning: a boolean shows only its first two labels "
+                         L"(predefined strings)"}});
+    }
+    {
+        Stv::Properties p = make(static_cast<Stv::EValueType>(8), Stv::ePredefTypeNone);
+        p.m_eScope = Stv::eScopeUndefined;
+        p.m_notation.m_lPrecision = 1000;
+        rows.push_back({"a value type without a name, scope 0, precision 1000",
+                        p,
+                        {L"/valueType: the value type 8 has no name",
+                         L"/scope: warning: scope 0 makes the definition invalid",
+                         L"/precision: the precision 1000 is outside -1 (not set) to 99"}});
+    }
+    {
+        Stv::Properties p = make(Stv::eVtDuration, Stv::ePredefTypeNone);
+        p.m_notation.m_strFormat = L"HH:mm:ss";
+        rows.push_back({"a valid duration mask", p, {}});
+        p.m_notation.m_strFormat = L"HH:mm:ss 'h";
+        rows.push_back({"an unterminated quote in a duration mask",
+                        p,
+                        {L"/mask: the mask \"HH:mm:ss 'h\" is not valid for a duration"}});
+        p.m_notation.m_strFormat = L"";
+        rows.push_back({"the empty mask is the locale's", p, {}});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        const std::vector<std::wstring> shown =
+            Shown(KRStvJsonReader::CheckProperties(row.m_properties));
+        EXPECT_EQ(shown, row.m_problems) << "got:" << ShowAll(shown);
+    }
+}
+
+TEST(KRStvJsonReaderTest, WarningsLeaveTheReadSuccessfulAndComeWithTheirPositions) {
+    const std::string document =
+        Defs(R"({"kind": "user", "name": "b", "scope": 0, "valueType": "bool"})");
+    DefinitionsRead read = ReadDefs(document);
+    EXPECT_TRUE(read.m_bOk);
+    EXPECT_EQ(
+        Shown(read.m_problems),
+        (std::vector<std::wstring>{
+            L"line 2, column 1, /variables/0/predefinedStrings: warning: a boolean without its "
+            L"two labels (predefined strings) shows as the empty text",
+            L"line 2, column 40, /variables/0/scope: warning: scope 0 "
+            L"makes the definition invalid"}));
+    ASSERT_EQ(read.m_stvs->GetStvHandles().size(), 1U);
+}
+
+TEST(KRStvJsonReaderTest, AReadWithAnErrorAddsNothingAndOneWithoutAddsAllInDocumentOrder) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateSystemVariable(kSysvB));
+    std::vector<KRStvJsonProblem> problems;
+    const std::string good =
+        Defs(User("", "a") + ",\n" + R"({"kind": "system", "type": 9001})" + ",\n" + User("", "c"));
+    const std::string bad =
+        Defs(User("", "a") + ",\n" + User(", \"precision\": 100", "b") + ",\n" + User("", "c"));
+    EXPECT_FALSE(KRStvJsonReader::ReadDefinitions(bad, &stvs, &problems));
+    EXPECT_EQ(stvs.GetStvHandles(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(problems.size(), 1U);
+    // The problems are appended to what the vector held.
+    EXPECT_TRUE(KRStvJsonReader::ReadDefinitions(good, &stvs, &problems));
+    EXPECT_EQ(problems.size(), 1U);
+    ASSERT_EQ(stvs.GetStvHandles(), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(stvs.GetStv(1)->GetName(), L"a");
+    EXPECT_EQ(stvs.GetStv(2)->GetName(), L"sysA");
+    EXPECT_EQ(KindOf(stvs.GetStv(2)), L"system 9001");
+    EXPECT_EQ(stvs.GetStv(3)->GetName(), L"c");
+    // Without a container the document is only checked; without a problem list, only decided.
+    EXPECT_TRUE(KRStvJsonReader::ReadDefinitions(good, nullptr, nullptr));
+    EXPECT_FALSE(KRStvJsonReader::ReadDefinitions(bad, nullptr, nullptr));
+    EXPECT_EQ(stvs.GetStvHandles().size(), 4U);
+}
+
+TEST(KRStvJsonReaderTest, AbsentFieldsTakeTheirDefaults) {
+    DefinitionsRead read = ReadDefs(
+        Defs(User() + ",\n" + R"({"kind": "user", "name": "t", "scope": 1, "valueType": "time"})"));
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    ExpectSame(read.m_stvs->GetStv(0)->GetProperties(),
+               Stv::Properties(L"v", L"", kScope, Stv::eVtDouble, true, true), "double");
+    // The time mask of Properties' short constructor, the locale's.
+    ExpectSame(read.m_stvs->GetStv(1)->GetProperties(),
+               Stv::Properties(L"t", L"", kScope, Stv::eVtTime, true, true), "time");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+// Variables of every value type that a values document names: handle n holds the n-th.
+class KRStvJsonValuesTest : public ::testing::Test {
+protected:
+    KRStvJsonValuesTest() {
+        Stv::Properties number(L"number", L"", kScope, Stv::eVtDouble, true, true);
+        number.m_ePredefType = Stv::ePredefTypeRange;
+        number.m_range = Stv::Range(-40, 125);
+        Add(number);
+        Stv::Properties choice(L"choice", L"", kScope, Stv::eVtString, true, false);
+        choice.m_vecPredefinedString = {L"red", L"green"};
+        Add(choice);
+        Add(Stv::Properties(L"count", L"", kScope, Stv::eVtInt, true, true));
+        Add(Stv::Properties(L"when", L"", kScope, Stv::eVtTime, true, true));
+        Add(Stv::Properties(L"free", L"", kScope, Stv::eVtStringFree, true, true));
+        Add(Stv::Properties(L"maybe", L"", kScope, Stv::eVtIntOrNone, true, true));
+    }
+
+    void Add(const Stv::Properties& p) {
+        m_stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
+    }
+
+    static std::string Values(const std::string& values) {
+        return "{\"format\": \"krstv-values\", \"version\": 1, \"values\": [\n" + values + "\n]}";
+    }
+
+    std::vector<std::wstring> Problems(const std::string& document) {
+        std::vector<KRStvJsonProblem> problems;
+        std::vector<KRStvJsonValue> values;
+        EXPECT_FALSE(KRStvJsonReader::ReadValues(document, m_stvs, &values, &problems));
+        EXPECT_TRUE(values.empty());
+        return Shown(problems);
+    }
+
+    KRStvStorageVariableContainer m_stvs;
+};
+
+TEST_F(KRStvJsonValuesTest, ValuesReadInTheirCanonicalTextAndWriteBackTheSameBytes) {
+    const std::string document = R"({
+  "$schema": "urn:krstv:schema:values:1",
+  "format": "krstv-values",
+  "version": 1,
+  "values": [
+    {
+      "variable": "number",
+      "value": "1.5"
+    },
+    {
+      "variable": "number",
+      "value": "-40",
+      "key": 7
+    },
+    {
+      "variable": "choice",
+      "value": "red",
+      "key": -2147483648
+    },
+    {
+      "variable": "when",
+      "value": "2026-12-22T16:30:00.25Z"
+    },
+    {
+      "variable": "free",
+      "value": "\uD800 \u0000 😀"
+    },
+    {
+      "variable": "maybe",
+      "value": ""
+    }
+  ]
+}
+)";
+    std::vector<KRStvJsonValue> values;
+    std::vector<KRStvJsonProblem> problems;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(document, m_stvs, &values, &problems))
+        << ShowAll(Shown(problems));
+    ASSERT_EQ(values.size(), 6U);
+    EXPECT_EQ(values[1].m_hstv, 0);
+    EXPECT_EQ(values[1].m_lKey, 7);
+    EXPECT_EQ(values[0].m_lKey, -1);
+    EXPECT_EQ(values[1].m_value, KRStvValue(Stv::eVtDouble, L"-40"));
+    EXPECT_EQ(values[2].m_hstv, 1);
+    EXPECT_EQ(values[4].m_value.GetAsString(), Units({0xD800, ' ', 0, ' ', 0x1F600}));
+    EXPECT_EQ(values[5].m_value, KRStvValue(Stv::eVtIntOrNone, L""));
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(m_stvs, values), document);
+
+    // The road: values kept in a value container, the keys in a key mapping; the n-th value of
+    // the document under handle n of an empty container.
+    KRStvValueContainer kept;
+    KRStvKeyMapping mapping;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(document, m_stvs, &kept, &mapping, &problems));
+    EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(kept.Get(3).m_str, L"2026-12-22T16:30:00.25Z");
+    EXPECT_EQ(mapping.Get(0, 7), 1);
+    EXPECT_EQ(mapping.Get(0, -1), 0);
+    EXPECT_EQ(mapping.Get(1, -2147483647 - 1), 2);
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(m_stvs, kept, mapping), document);
+}
+
+TEST_F(KRStvJsonValuesTest, TheWriterWritesTheCanonicalTextOfTheVariablesValueType) {
+    const std::vector<KRStvJsonValue> values = {
+        {2, 3, KRStvValue(Stv::eVtString, L"+007")},
+        {99, -1, KRStvValue(Stv::eVtString, L"left out: no such variable")},
+        {0, -1, KRStvValue(Stv::eVtDouble, L"1e2")}};
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(m_stvs, values),
+              "{\n  \"$schema\": \"urn:krstv:schema:values:1\",\n  \"format\": \"krstv-values\",\n"
+              "  \"version\": 1,\n  \"values\": [\n    {\n      \"variable\": \"count\",\n"
+              "      \"value\": \"7\",\n      \"key\": 3\n    },\n    {\n      \"variable\": "
+              "\"number\",\n      \"value\": \"100\"\n    }\n  ]\n}\n");
+}
+
+TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
+    EXPECT_EQ(Problems(Values(R"({"variable": "nobody", "value": "1"},)"
+                              "\n"
+                              R"({"variable": "count", "value": "1.5"},)"
+                              "\n"
+                              R"({"variable": "number", "value": "126"},)"
+                              "\n"
+                              R"({"variable": "choice", "value": "Red"},)"
+                              "\n"
+                              R"({"variable": "number", "value": ""},)"
+                              "\n"
+                              R"({"variable": "count", "value": 1, "key": "1", "Key": 1},)"
+                              "\n"
+                              R"({"value": "1"}, 5)")),
+              (std::vector<std::wstring>{
+                  L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
+                  L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
+                  L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
+                  L"\"number\"",
+                  L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
+                  L"\"choice\"",
+                  L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
+                  L"\"number\"",
+                  L"line 7, column 32, /values/5/value: expected a string, found a number",
+                  L"line 7, column 42, /values/5/key: expected an integer, found a string",
+                  L"line 7, column 47, /values/5/Key: unknown field \"Key\"",
+                  L"line 8, column 1, /values/6: missing field \"variable\"",
+                  L"line 8, column 17, /values/7: expected an object, found a number"}));
+    // A values document is not a definitions document.
+    EXPECT_EQ(
+        Problems(Defs("")),
+        (std::vector<std::wstring>{L"line 1, column 1: missing field \"values\"",
+                                   L"line 1, column 12, /format: a document of format "
+                                   L"\"krstv-definitions\" where \"krstv-values\" is expected",
+                                   L"line 1, column 47, /variables: unknown field \"variables\""}));
+}
+
+TEST_F(KRStvJsonValuesTest, TheRoadRefusesAPairOfVariableAndKeyTwiceAndChangesNothingOnAnError) {
+    KRStvValueContainer kept;
+    KRStvKeyMapping mapping;
+    kept.Add(KRStvValueData(L"9"));
+    mapping.Add(2, 5, 0);
+    std::vector<KRStvJsonProblem> problems;
+    const std::string twice = Values(R"({"variable": "count", "value": "1"},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "2"},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "3", "key": 5},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "4", "key": 6},)"
+                                     "\n"
+                                     R"({"variable": "count", "value": "5", "key": 6})");
+    EXPECT_FALSE(KRStvJsonReader::ReadValues(twice, m_stvs, &kept, &mapping, &problems));
+    EXPECT_EQ(
+        Shown(problems),
+        (std::vector<std::wstring>{
+            L"line 3, column 1, /values/1: \"count\" has a value without a key already (value 0)",
+            L"line 4, column 44, /values/2/key: \"count\" has a value with key 5 in the key "
+            L"mapping already",
+            L"line 6, column 44, /values/4/key: \"count\" has a value with key 6 already (value "
+            L"3)"}));
+    EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(mapping.GetEntries().size(), 1U);
+    // The plain form keeps them all.
+    std::vector<KRStvJsonValue> values;
+    EXPECT_TRUE(KRStvJsonReader::ReadValues(twice, m_stvs, &values, nullptr));
+    EXPECT_EQ(values.size(), 5U);
+    // Read into a container that holds values already, the new ones get the next handles.
+    const std::string good = Values(R"({"variable": "count", "value": "3", "key": 4},)"
+                                    "\n"
+                                    R"({"variable": "count", "value": "+4"})");
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(good, m_stvs, &kept, &mapping, &problems));
+    EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_EQ(kept.Get(2).m_str, L"4");
+    EXPECT_EQ(mapping.Get(2, -1), 2);
+    EXPECT_EQ(mapping.Get(2, 4), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts: escapes, lone surrogates, positions in characters
+
+// The name of the one variable of a document whose name is the JSON string `json` (with its
+// quotes), or the problems.
+std::wstring NameFrom(const std::string& json) {
+    DefinitionsRead read = ReadDefs(
+        Defs(R"({"kind": "user", "scope": 1, "valueType": "string", "name": )" + json + "}"));
+    if (!read.m_bOk) {
+        return L"error: " + (read.m_problems.empty() ? L"" : read.m_problems[0].ToString());
+    }
+    return read.m_stvs->GetStv(0)->GetName();
+}
+
+TEST(KRStvJsonTextTest, SurrogateEscapesReadAsThePairOrTheLoneUnitTheyStandFor) {
+    struct Row {
+        const char* m_json;
+        std::wstring m_text;
+    };
+    const Row rows[] = {
+        {R"("\uD83D\uDE00")", Units({0x1F600})},
+        {R"("\ud83d\ude00")", Units({0x1F600})},
+        {R"("a\uD800")", Units({'a', 0xD800})},
+        {R"("\uD800a")", Units({0xD800, 'a'})},
+        {R"("\uDBFF\uDBFF\uDFFF")", Units({0xDBFF, 0x10FFFF})},
+        {R"("\uDC00\uD800")", Units({0xDC00, 0xD800})},
+        {R"("\uDC00")", Units({0xDC00})},
+        {R"("\uD800\u0041")", Units({0xD800, 'A'})},
+        {R"("\uD800\n\uDC00")", Units({0xD800, '\n', 0xDC00})},
+        {R"("\\uD800")", Units({'\\', 'u', 'D', '8', '0', '0'})},
+        {R"("\\\uD800")", Units({'\\', 0xD800})},
+        {R"("\u0000\uD800\u0000")", Units({0, 0xD800, 0})},
+        {R"("\u0000")", Units({0})},
+        {R"("x\"\uDFFF")", Units({'x', '"', 0xDFFF})},
+        {R"("\uD7FF\uE000")", Units({0xD7FF, 0xE000})},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(NameFrom(row.m_json), row.m_text) << row.m_json;
+    }
+    // Keys are strings too: a lone surrogate in an unknown field's name is shown as itself.
+    DefinitionsRead read = ReadDefs(Defs(User(R"(, "\uD800\u0000": 1)")));
+    ASSERT_EQ(read.m_problems.size(), 1U);
+    EXPECT_EQ(read.m_problems[0].m_strPointer, L"/variables/0/" + Units({0xD800, 0}));
+}
+
+TEST(KRStvJsonTextTest, TextsAreWrittenAsUtf8WithTheirEscapes) {
+    struct Row {
+        std::wstring m_text;
+        const char* m_json;
+    };
+    const Row rows[] = {
+        {Units({0x1F600}), "\"\xF0\x9F\x98\x80\""},
+        {Units({0xD800}), R"("\uD800")"},
+        {Units({0xDFFF, 'a', 0xDBFF}), R"("\uDFFFa\uDBFF")"},
+        {Units({0, 8, 9, 10, 12, 13, 0x1F, '"', '\\', '/'}), R"("\u0000\b\t\n\f\r\u001F\"\\/")"},
+        {Units({0x7F, 0xE9, 0x2028}), "\"\x7F\xC3\xA9\xE2\x80\xA8\""},
+    };
+    for (const Row& row : rows) {
+        KRStvStorageVariableContainer stvs;
+        stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+            Stv::Properties(row.m_text, L"", kScope, Stv::eVtString, true, true)));
+        const std::string written = KRStvJsonWriter::WriteDefinitions(stvs);
+        EXPECT_NE(written.find(std::string("\"name\": ") + row.m_json + ",\n"), std::string::npos)
+            << row.m_json << "\n"
+            << written;
+        EXPECT_EQ(NameFrom(row.m_json), row.m_text) << row.m_json;
+    }
+}
+
+TEST(KRStvJsonTextTest, ColumnsCountCharactersNotBytes) {
+    // "é" is two bytes, "中" three, "😀" four: one character each.
+    DefinitionsRead read = ReadDefs(
+        "{\"format\": \"krstv-definitions\", \"version\": 1, \"variables\": [\n"
+        "{\"kind\": \"user\", \"name\": \"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\", "
+        "\"scope\": 1, \"valueType\": \"x\"}]}");
+    ASSERT_EQ(read.m_problems.size(), 1U);
+    EXPECT_EQ(read.m_problems[0].m_lLine, 2);
+    EXPECT_EQ(read.m_problems[0].m_lColumn, 58);
+}
+
+TEST(KRStvJsonTextTest, AProblemShowsWhatItKnows) {
+    KRStvJsonProblem problem;
+    problem.m_strMessage = L"m";
+    EXPECT_EQ(problem.ToString(), L"m");
+    problem.m_strPointer = L"/a";
+    problem.m_eSeverity = Stv::eJsonWarning;
+    EXPECT_EQ(problem.ToString(), L"/a: warning: m");
+    problem.m_lLine = 14;
+    problem.m_lColumn = 17;
+    EXPECT_EQ(problem.ToString(), L"line 14, column 17, /a: warning: m");
+    problem.m_strPointer.clear();
+    problem.m_eSeverity = Stv::eJsonError;
+    EXPECT_EQ(problem.ToString(), L"line 14, column 17: m");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: nothing crashes, hangs or overflows
+
+TEST(KRStvJsonBadInputTest, DeepNestingIsAClearErrorAtTheLevelTooDeep) {
+    const std::string deep =
+        "{\"format\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    DefinitionsRead read = ReadDefs(deep);
+    EXPECT_FALSE(read.m_bOk);
+    EXPECT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{
+                  L"line 1, column 12, /format: expected a string, found an array",
+                  L"line 1, column 75: the document nests deeper than 64 levels"}));
+    // Within an element too, and for values.
+    const std::string element = Defs(std::string(70, '[') + std::string(70, ']'));
+    EXPECT_EQ(Shown(ReadDefs(element).m_problems).back(),
+              L"line 2, column 63: the document nests deeper than 64 levels");
+    KRStvStorageVariableContainer stvs;
+    EXPECT_FALSE(KRStvJsonReader::ReadValues(std::string(100000, '{'), stvs,
+                                             static_cast<std::vector<KRStvJsonValue>*>(nullptr),
+                                             nullptr));
+}
+
+TEST(KRStvJsonBadInputTest, LargeDocumentsAndManyProblemsOnOneLine) {
+    // 50 MB in one description.
+    const std::string big(50 * 1000 * 1000, 'x');
+    DefinitionsRead read = ReadDefs(Defs(User(", \"description\": \"" + big + "\"")));
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    EXPECT_EQ(read.m_stvs->GetStv(0)->GetDescription().size(), big.size());
+    // 100,000 unknown fields on one line, each reported with its column.
+    std::string fields;
+    for (int i = 0; i < 100000; ++i) {
+        fields += ", \"u" + std::to_string(i) + "\": 0";
+    }
+    read = ReadDefs(Defs(User(fields)));
+    ASSERT_EQ(read.m_problems.size(), 100000U);
+    EXPECT_EQ(read.m_problems.back().m_strPointer, L"/variables/0/u99999");
+    EXPECT_EQ(read.m_problems[1].m_lColumn - read.m_problems[0].m_lColumn, 9);
+}
+
+TEST(KRStvJsonBadInputTest, EveryPrefixOfADocumentIsRefusedWithoutACrash) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateSystemVariable(kSysvA));
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(Units({'n', 0xD800, 0}), L"\"", kScope, Stv::eVtDouble, true, true)));
+    const std::string document = KRStvJsonWriter::WriteDefinitions(stvs);
+    for (std::size_t n = 0; n + 1 < document.size(); ++n) {
+        // The last byte is the final newline, without which the document is still whole.
+        DefinitionsRead read = ReadDefs(document.substr(0, n));
+        ASSERT_FALSE(read.m_bOk) << n;
+        ASSERT_FALSE(read.m_problems.empty()) << n;
+    }
+}
+
 }  // namespace
