@@ -102,14 +102,21 @@ STATUSES = [
     ("--locale decimal beyond 32 bits", ["--locale", "4294967296", "schema"], 2),
     ("--locale long but small", ["--locale", "0x000000000001", "schema"], 0),
     ("--module that cannot be loaded", ["--module", "{d}/good.txt", "schema"], 2),
+    ("--module twice", ["--module", "{module}", "validate", "{example}"], 0),
 ]
 
 
 @pytest.mark.parametrize("args,status", [c[1:] for c in STATUSES], ids=[c[0] for c in STATUSES])
 def test_exit_status(request, tool, files, args, status):
     example = request.getfixturevalue("example") if "{example}" in " ".join(args) else None
-    done = tool(*(a.format(d=files, example=example) for a in args))
+    done = tool(*(a.format(d=files, example=example, module=tool.module) for a in args))
     assert done.returncode == status, done.stderr.decode("utf-8", "replace")
+
+
+def test_system_variables_need_their_module(tool, example):
+    done = tool.run(tool.krstv, "validate", example)
+    assert done.returncode == 1
+    assert "/variables/0/type" in [m["pointer"] for m in diagnostics(done)]
 
 
 def test_standard_input_is_read_for_dash(tool):
