@@ -50,7 +50,7 @@ def files(tmp_path_factory):
     return d
 
 
-# (name, arguments with {d} for the files' directory and {example}, exit status)
+# (name, arguments with {d} for the files' directory, {example} and {module}, exit status)
 STATUSES = [
     ("validate clean", ["validate", "{example}", "{d}/clean.json"], 0),
     ("validate with a warning", ["validate", "{d}/warning.json"], 0),
