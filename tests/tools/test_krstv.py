@@ -5,7 +5,7 @@ import re
 
 import pytest
 
-from conftest import INVALID, SAMPLE, SCHEMAS
+from conftest import DOC_BLOCKS, INVALID, SAMPLE, SCHEMAS
 
 # FILE:LINE:COLUMN: error|warning: POINTER: message (position and pointer where there are some)
 DIAGNOSTIC = re.compile(r"^(?P<file>.+?)(?::(?P<line>\d+):(?P<column>\d+))?: "
@@ -193,6 +193,15 @@ def test_reader_refuses_invalid_document_at_its_pointer(request, schema, index, 
     errors = [m for m in refused[index] if m["severity"] == "error"]
     assert errors, case["rule"]
     assert case["pointer"] in [m["pointer"] or "" for m in errors], errors[0].string
+
+
+def test_documented_examples_are_read(tool, example, tmp_path):
+    for i, document in enumerate(DOC_BLOCKS):
+        path = tmp_path / f"{i}.json"
+        path.write_text(json.dumps(document, ensure_ascii=False), "utf-8")
+        values = document["format"] == "krstv-values"
+        done = tool("validate", "--strict", *(["--definitions", example] if values else []), path)
+        assert done.returncode == 0, done.stderr.decode("utf-8")
 
 
 @pytest.mark.parametrize("kind", sorted(SCHEMAS))
