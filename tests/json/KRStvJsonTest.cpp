@@ -543,10 +543,10 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
     const BadDocument rows[] = {
         {"not an object", "[1, 2]", {L"line 1, column 1: the document is an array, not an object"}},
         {"missing head fields",
-         "{\n}",
-         {L"line 1, column 1: missing field \"format\"",
-          L"line 1, column 1: missing field \"version\"",
-          L"line 1, column 1: missing field \"variables\""}},
+         "\n {\n}",
+         {L"line 2, column 2: missing field \"format\"",
+          L"line 2, column 2: missing field \"version\"",
+          L"line 2, column 2: missing field \"variables\""}},
         {"wrong format and version",
          "{\"format\": \"krstv-values\", \"version\": 2,\n \"variables\": [], \"$schema\": 5}",
          {L"line 1, column 12, /format: a document of format \"krstv-values\" where "
