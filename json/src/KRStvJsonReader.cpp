@@ -837,7 +837,6 @@ public:
     void Read(const Node* nodes, std::int32_t index) override {
         const Pointer pointer("variables", index);
         std::uint32_t found[std::size(Stv::detail::kFieldNames)];
-        const bool errorBefore = m_context->HasError();
         m_bElementError = false;
         if (!m_nodes->Members(nodes, 0, pointer, Stv::detail::kFieldNames, found)) {
             return;
@@ -984,7 +983,7 @@ public:
         });
         // A variable is made only while the read may still succeed.
         KRStvStorageVariable* made = nullptr;
-        if (m_bMake && !errorBefore && !m_context->HasError()) {
+        if (m_bMake && !m_context->HasError()) {
             switch (kind) {
                 case Stv::detail::EKind::eStream:
                     made = Restore(KRStvStorageVariablesFactory::CreateStreamVariable(
