@@ -110,10 +110,11 @@ public:
     /// user, stream or physical stream variable: pointers relative to the variable ("/range"),
     /// no positions. Errors: a value type without a name, an inverted range or a NaN bound, a
     /// precision outside -1 to 99 (what the number formatter takes), NaN among the numbers of a
-    /// double's list (it equals no number), a time or duration mask that the formatter refuses.
-    /// Warnings: predefined strings, numbers or a range that neither the value type's checker
-    /// nor its formatter reads, a list of doubles without labels, predefinition type "range"
-    /// without a range, a boolean without exactly two labels, scope 0.
+    /// double's list (it equals no number). Warnings: predefined strings, numbers or a range
+    /// that neither the value type's checker nor its formatter reads, a list of doubles without
+    /// labels, predefinition type "range" without a range, a boolean without exactly two labels,
+    /// a time or duration mask that the formatter refuses (it writes such a mask as it stands),
+    /// scope 0.
     static std::vector<KRStvJsonProblem> CheckProperties(const Stv::Properties& properties);
 };
 

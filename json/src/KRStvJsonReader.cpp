@@ -808,10 +808,12 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
         masked.m_eValueType = p.m_eValueType;
         masked.m_notation.m_strFormat = p.m_notation.m_strFormat;
         const KRStvUserDefinedVariable variable(masked);
+        // The library keeps such a mask and the formatter writes what it cannot read as it
+        // stands, so the definition works, only not as it seems to.
         if (!KRStvValueFormatterContainer::Instance()->IsFormatValid(&variable)) {
-            sink(EField::eMask, -1, Stv::eJsonError,
+            sink(EField::eMask, -1, Stv::eJsonWarning,
                  L"the mask " + Quoted(p.m_notation.m_strFormat) + L" is not valid for a " +
-                     typeName());
+                     typeName() + L": the formatter writes it as it stands");
         }
     }
 }

@@ -686,9 +686,6 @@ TEST(KRStvJsonReaderTest, ErrorsOfMeaningAreReportedAtTheFieldTheyConcern) {
              R"(, "predefType": "list", "predefinedStrings": ["a", "b"], "predefinedNumbers": [1, "NaN"])")),
          {L"line 2, column 146, /variables/0/predefinedNumbers/1: NaN equals no number and can "
           L"never be chosen"}},
-        {"an invalid mask",
-         Defs(R"({"kind": "user", "name": "t", "scope": 1, "valueType": "time", "mask": "'HH"})"),
-         {L"line 2, column 72, /variables/0/mask: the mask \"'HH\" is not valid for a time"}},
         {"duplicate names over all kinds",
          Defs(
              User("", "sysA") + ",\n" + User("", "x") + ",\n" +
@@ -810,7 +807,8 @@ TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinitio
         p.m_notation.m_strFormat = L"HH:mm:ss 'h";
         rows.push_back({"an unterminated quote in a duration mask",
                         p,
-                        {L"/mask: the mask \"HH:mm:ss 'h\" is not valid for a duration"}});
+                        {L"/mask: warning: the mask \"HH:mm:ss 'h\" is not valid for a duration: "
+                         L"the formatter writes it as it stands"}});
         p.m_notation.m_strFormat = L"";
         rows.push_back({"the empty mask is the locale's", p, {}});
     }
@@ -835,6 +833,17 @@ TEST(KRStvJsonReaderTest, WarningsLeaveTheReadSuccessfulAndComeWithTheirPosition
             L"line 2, column 40, /variables/0/scope: warning: scope 0 "
             L"makes the definition invalid"}));
     ASSERT_EQ(read.m_stvs->GetStvHandles().size(), 1U);
+
+    // A mask the formatter cannot read is kept, as the library keeps it.
+    read = ReadDefs(
+        Defs(R"({"kind": "user", "name": "t", "scope": 1, "valueType": "time", "mask": "'HH"})"));
+    EXPECT_TRUE(read.m_bOk);
+    EXPECT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{
+                  L"line 2, column 72, /variables/0/mask: warning: the mask \"'HH\" is not valid "
+                  L"for a time: the formatter writes it as it stands"}));
+    ASSERT_EQ(read.m_stvs->GetStvHandles().size(), 1U);
+    EXPECT_EQ(read.m_stvs->GetStv(0)->GetFormat(), L"'HH");
 }
 
 TEST(KRStvJsonReaderTest, AReadWithAnErrorAddsNothingAndOneWithoutAddsAllInDocumentOrder) {

@@ -50,10 +50,10 @@ def tool():
 @pytest.fixture(scope="session")
 def example(tool):
     """examples/definitions.json, the example program's variables. Its Stop keeps the program's
-    time mask that the formatter cannot use: a definition the library holds and the formatter
-    writes, which a reader that refuses the mask as an error cannot take."""
+    time mask that the formatter cannot use, which the reader takes with a warning: the only
+    problem of the document."""
     done = tool("validate", EXAMPLE)
     lines = done.stderr.decode("utf-8").splitlines()
-    if done.returncode == 1 and len(lines) == 1 and ": error: /variables/11/mask: " in lines[0]:
-        pytest.xfail("the reader refuses the mask of Stop as an error: " + lines[0])
+    assert done.returncode == 0 and len(lines) == 1, lines
+    assert ": warning: /variables/11/mask: " in lines[0], lines
     return EXAMPLE
