@@ -89,6 +89,7 @@ public:
     }
 
     const KRStvStorageVariableContainer& Container() const { return m_state->m_container; }
+    KRStvStorageVariableContainer& Container() { return m_state->m_container; }
 
 private:
     // A variable may enter only while it is free.
@@ -151,6 +152,10 @@ py::list Entries(const std::vector<KRStvKeyMappingEntry>& entries) {
 }
 
 }  // namespace
+
+KRStvStorageVariableContainer& ContainerOf(py::handle container) {
+    return container.cast<PyContainer&>().Container();
+}
 
 void BindContainers(py::module_& m) {
     using C = PyContainer;
