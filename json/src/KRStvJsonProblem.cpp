@@ -1,0 +1,19 @@
+#include "KRStvJson.h"
+
+#include <string>
+
+std::wstring KRStvJsonProblem::ToString() const {
+    std::wstring text;
+    if (m_lLine > 0) {
+        text +=
+            L"line " + std::to_wstring(m_lLine) + L", column " + std::to_wstring(m_lColumn) + L", ";
+    }
+    if (!m_strPointer.empty()) {
+        text += m_strPointer + L": ";
+    }
+    if (m_eSeverity == Stv::eJsonWarning) {
+        text += L"warning: ";
+    }
+    text += m_strMessage;
+    return text;
+}
