@@ -46,6 +46,19 @@ from ._krstv import (
     set_text,
     system_kinds,
 )
+from ._documents import (
+    DefinitionError,
+    DefinitionWarning,
+    Problem,
+    check_definitions,
+    check_properties,
+    definitions_schema,
+    dump_definitions,
+    dump_values,
+    load_definitions,
+    load_values,
+    values_schema,
+)
 
 __all__ = [
     "CheckResult",
@@ -81,6 +94,17 @@ __all__ = [
     "set_default_locale",
     "set_text",
     "system_kinds",
+    "DefinitionError",
+    "DefinitionWarning",
+    "Problem",
+    "check_definitions",
+    "check_properties",
+    "definitions_schema",
+    "dump_definitions",
+    "dump_values",
+    "load_definitions",
+    "load_values",
+    "values_schema",
 ]
 
 _UTC = _dt.timezone.utc

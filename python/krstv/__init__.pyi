@@ -37,6 +37,19 @@ from ._krstv import (
     set_text as set_text,
     system_kinds as system_kinds,
 )
+from ._documents import (
+    DefinitionError as DefinitionError,
+    DefinitionWarning as DefinitionWarning,
+    Problem as Problem,
+    check_definitions as check_definitions,
+    check_properties as check_properties,
+    definitions_schema as definitions_schema,
+    dump_definitions as dump_definitions,
+    dump_values as dump_values,
+    load_definitions as load_definitions,
+    load_values as load_values,
+    values_schema as values_schema,
+)
 
 Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
 __all__ = [
