@@ -46,7 +46,8 @@ struct KRSTVJSON_API KRStvJsonProblem {
 
     /// "line 14, column 17, /variables/3/range: the lower bound 125 is above the upper bound
     /// -40"; the position is left out when there is none, and the pointer when it is empty (the
-    /// whole document); a warning's message is preceded by "warning: ".
+    /// document as a whole: "line 2, column 5: the document is empty"); a warning's message is
+    /// preceded by "warning: ".
     std::wstring ToString() const;
 };
 

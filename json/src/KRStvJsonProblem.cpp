@@ -5,11 +5,13 @@
 std::wstring KRStvJsonProblem::ToString() const {
     std::wstring text;
     if (m_lLine > 0) {
-        text +=
-            L"line " + std::to_wstring(m_lLine) + L", column " + std::to_wstring(m_lColumn) + L", ";
+        text += L"line " + std::to_wstring(m_lLine) + L", column " + std::to_wstring(m_lColumn);
     }
     if (!m_strPointer.empty()) {
-        text += m_strPointer + L": ";
+        text += (text.empty() ? L"" : L", ") + m_strPointer;
+    }
+    if (!text.empty()) {
+        text += L": ";
     }
     if (m_eSeverity == Stv::eJsonWarning) {
         text += L"warning: ";
