@@ -6,6 +6,7 @@ import json
 import math
 import pathlib
 import warnings
+from typing import Iterator
 
 import jsonschema
 import pytest
@@ -172,3 +173,54 @@ def test_no_warning_for_a_clean_document(road: krstv.StorageVariableContainer) -
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         krstv.load_definitions(text)
+
+
+# The example's definitions and the table of documents that break one structural rule each,
+# shared with the command-line tool's tests.
+EXAMPLE = ROOT / "examples" / "definitions.json"
+INVALID = json.loads((ROOT / "tests" / "json" / "invalid-documents.json").read_text("utf-8"))
+SCHEMAS = {"definitions": krstv.definitions_schema(), "values": krstv.values_schema()}
+
+
+@pytest.fixture(scope="module")
+def example() -> Iterator[krstv.StorageVariableContainer]:
+    """The example program's variables, read from its document with its kinds registered."""
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("demo", ROOT / "examples" / "python" / "demo.py")
+    assert spec is not None and spec.loader is not None
+    demo = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(demo)
+    for id, text in demo.TEXTS.items():
+        krstv.set_text(id, text)
+    registrations = demo.register_kinds()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", krstv.DefinitionWarning)  # Stop's mask, on purpose
+        yield krstv.load_definitions(EXAMPLE)
+    for r in registrations:
+        r.close()
+
+
+def test_the_example_document_reads_and_validates(
+        example: krstv.StorageVariableContainer) -> None:
+    jsonschema.validate(json.loads(EXAMPLE.read_text("utf-8")), SCHEMAS["definitions"])
+    names = [v.name for _, v in example.items()]
+    assert names[:4] == ["Station name", "Sample interval", "Last service", "Temperature"]
+    jsonschema.validate(json.loads(krstv.dump_definitions(example)), SCHEMAS["definitions"])
+
+
+@pytest.mark.parametrize("case", INVALID["cases"], ids=[c["rule"] for c in INVALID["cases"]])
+def test_invalid_documents_refused_by_reader_and_schema(
+        case: dict[str, object], example: krstv.StorageVariableContainer) -> None:
+    text = json.dumps(case["document"])
+    if case["schema"] == "definitions":
+        problems = krstv.check_definitions(text.encode())  # bytes: always the document itself
+    else:
+        with pytest.raises(krstv.DefinitionError) as caught:
+            krstv.load_values(text.encode(), example)
+        problems = caught.value.problems
+    errors = [p for p in problems if p.severity == "error"]
+    assert errors, case["rule"]
+    assert case["pointer"] in [p.pointer for p in errors], (case["rule"], errors)
+    assert not jsonschema.Draft202012Validator(SCHEMAS[str(case["schema"])]).is_valid(
+        case["document"]), case["rule"]
