@@ -1,6 +1,6 @@
 # The commands of the README; each installs missing packages first.
 .PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test \
-    abi-check abi-baseline check-packages wheel mutants
+    abi-check abi-baseline abi-selftest check-packages wheel mutants
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md); nosimd: the
 # scalar paths of the text scanning, with the tests of values and of their order only.
@@ -58,10 +58,14 @@ docs: deps
 	        > build/docs/include/KRStvVersion.h; \
 	    { cat docs/Doxyfile; echo "PROJECT_NUMBER = $$v"; \
 	      echo "INPUT += build/docs/include/KRStvVersion.h"; \
-	      echo "STRIP_FROM_PATH += build/docs/include"; } | doxygen -
+	      for i in $$(sed -n 's/^INPUT *+*= *//p' docs/Doxyfile) build/docs/include; do \
+	          if [ ! -d "$$i" ]; then i=$$(dirname "$$i"); fi; \
+	          echo "STRIP_FROM_PATH += $$i"; echo "STRIP_FROM_INC_PATH += $$i"; \
+	      done; } | doxygen -
 
-# The reference as a browser shows it: the class index and one class page in headless Chromium
-# (part of `make test`).
+# The reference as it was written and as a browser shows it: every page read for escaped markup,
+# dead anchors and missing headers, then the guide, the search, the class index and one class
+# page in headless Chromium (part of `make test`).
 docs-test: docs
 	scripts/check-docs-html build/docs/html
 
@@ -78,6 +82,12 @@ abi-check: package
 abi-baseline: package
 	scripts/abi-check --baseline build/package
 
+# The ABI check on changes planted one at a time in copies of the tree in build/abi-selftest/: a
+# member in tail padding, two virtual functions swapped, an enumerator's value, a parameter type
+# must fail it, an added function must pass; ends with a table (minutes, not in CI).
+abi-selftest: deps
+	scripts/abi-selftest -j 6
+
 # lintian on every package in build/packages/ (part of `make test`).
 check-packages: package
 	scripts/check-packages build/packages
@@ -89,13 +99,16 @@ wheel: deps
 	cmake --build --preset release --target krstv_python
 	scripts/make-wheel build/release build/packages
 
-# The benchmark tables of docs/bench.md: the C++ one (also written to build/release/bench.json),
-# then the Python one from pytest-benchmark on Debian's interpreter (its JSON in
+# The benchmark tables of docs/bench.md: the C++ one (also written to build/release/bench.json,
+# and drawn as docs/bench.svg), with Qt 6 installed for the rows that stand beside it, then the
+# Python one from pytest-benchmark on Debian's interpreter (its JSON in
 # build/release/bench-python.json).
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	cmake --preset release
 	cmake --build --preset release --target krstv_bench krstv_python
 	./build/release/bench/krstv_bench --json=build/release/bench.json
+	/usr/bin/python3 bench/chart.py build/release/bench.json docs/bench.svg
 	env -u LD_LIBRARY_PATH PYTHONPATH=build/release/python PYTHONDONTWRITEBYTECODE=1 \
 	    /usr/bin/python3 -m pytest -q -p no:cacheprovider python/bench \
 	    --benchmark-json=build/release/bench-python.json

@@ -43,6 +43,9 @@ struct Row {
     std::string note;
     // Shown in the note column in every case (same placeholders).
     std::string info;
+    // When set, the limit is the sum of these parts ("<id>/<part>"), each measured alone,
+    // instead of the case "<id>/limit".
+    std::vector<std::string> limitParts;
 };
 
 enum class ECase { eOurs, eLimit, eAlternative, ePart };
@@ -71,6 +74,8 @@ void RegisterChecking();
 void RegisterContainers();
 void RegisterStorageVariableContainer();  // called by RegisterContainers
 std::vector<MemoryFigure> MeasureMemory();
+void RegisterJson();  // the JSON documents
+std::vector<MemoryFigure> MeasureJsonMemory();
 
 // Input texts, built once from a fixed seed. Sizes are powers of two so that an index wraps
 // with a mask.
@@ -87,9 +92,8 @@ const std::vector<std::wstring>& ReadingTexts();   // temperatures, mostly 1 or 
 // The format that date::parse needs for TimeTexts()[i] (the texts come in three forms).
 const std::vector<const wchar_t*>& TimeParseFormats();
 
-// Qt 6's side of the rows measured against it. Built from KRStvBenchQt.cpp when Qt 6 is found,
-// else from KRStvBenchQtRecorded.cpp, whose cases report the times of the last measurement.
-// QtSource() says which of the two the table shows.
+// Qt 6's side of the rows measured against it, registered only when Qt 6 was found at build
+// time; QtSource() says whether it was.
 const char* QtSource();
 // "<rowId>/limit": half of QString("%1 °C").arg(d, 0, 'f', 1); "<rowId>/alt": the whole of it.
 void AddQtFormatCases(const std::string& rowId, const std::vector<double>& numbers);

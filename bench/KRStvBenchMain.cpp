@@ -214,6 +214,22 @@ std::string Today() {
     return buf;
 }
 
+// The limit of a row: its own case, or the sum of the parts it names.
+double LimitOf(const Row& row, const Collector& c) {
+    if (row.limitParts.empty()) {
+        return c.PerOp(row.id + "/limit");
+    }
+    double sum = 0;
+    for (const std::string& part : row.limitParts) {
+        const double ns = c.PerOp(row.id + "/" + part);
+        if (ns < 0) {
+            return -1;
+        }
+        sum += ns;
+    }
+    return sum;
+}
+
 struct Result {
     const Row* row;
     double ours, limit, alt, ratio, speedup;
@@ -274,6 +290,7 @@ int main(int argc, char** argv) {
     RegisterValues();
     RegisterChecking();
     RegisterContainers();
+    RegisterJson();
 
     benchmark::Initialize(&cargc, cargs.data());
     if (benchmark::ReportUnrecognizedArguments(cargc, cargs.data())) {
@@ -285,7 +302,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const std::vector<MemoryFigure> memory = MeasureMemory();
+    std::vector<MemoryFigure> memory = MeasureMemory();
+    for (MemoryFigure& figure : MeasureJsonMemory()) {
+        memory.push_back(std::move(figure));
+    }
 
     std::vector<Result> results;
     int met = 0;
@@ -293,7 +313,7 @@ int main(int argc, char** argv) {
     for (const Row& row : Rows()) {
         Result r{&row,
                  collector.PerOp(row.id + "/ours"),
-                 collector.PerOp(row.id + "/limit"),
+                 LimitOf(row, collector),
                  collector.PerOp(row.id + "/alt"),
                  -1,
                  -1,
@@ -310,6 +330,11 @@ int main(int argc, char** argv) {
             (r.met ? met : missed) += 1;
         }
         r.note = Expand(row.info, row, collector);
+        if (!r.measured && (row.maxRatio != 0 || row.minSpeedup != 0)) {
+            // A time that was not taken in this run is never stood in for.
+            r.note += (r.note.empty() ? "" : "; ") +
+                      std::string("not measured in this run: judged against no goal");
+        }
         if (r.measured && !r.met && !row.note.empty()) {
             r.note += (r.note.empty() ? "" : "; ") + Expand(row.note, row, collector);
         }
@@ -359,7 +384,10 @@ int main(int argc, char** argv) {
         json << "    {\"operation\": \"" << JsonEscape(r.row->operation)
              << "\", \"ours\": " << JsonNumber(r.ours) << ", \"limit\": " << JsonNumber(r.limit)
              << ", \"ratio\": " << JsonNumber(r.ratio) << ", \"alternative\": " << JsonNumber(r.alt)
-             << ", \"speedup\": " << JsonNumber(r.speedup) << ", \"goal\": \""
+             << ", \"speedup\": " << JsonNumber(r.speedup)
+             << ", \"max_ratio\": " << (r.row->maxRatio > 0 ? JsonNumber(r.row->maxRatio) : "null")
+             << ", \"min_speedup\": "
+             << (r.row->minSpeedup > 0 ? JsonNumber(r.row->minSpeedup) : "null") << ", \"goal\": \""
              << JsonEscape(r.row->goal) << "\", \"met\": "
              << (!r.measured ? "null"
                  : r.met     ? "true"

@@ -1,17 +1,22 @@
 // Qt 6 beside ours, measured in the same run: what a Qt program does with a double it already
-// holds in a QVariant or as a number.
+// holds in a QVariant or as a number. Built without Qt, no case is registered, and the rows
+// that lean on Qt show that they were not measured.
 #include "KRStvBench.h"
 
 #include <benchmark/benchmark.h>
 
+#ifdef KRSTV_BENCH_QT
 #include <QString>
 #include <QVariant>
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace krbench {
+
+#ifdef KRSTV_BENCH_QT
 
 const char* QtSource() {
     return "Qt " QT_VERSION_STR ", measured in this run";
@@ -45,5 +50,18 @@ void AddQtCompareCases(const std::string& rowId, const std::vector<double>& numb
         }
     });
 }
+
+#else
+
+const char* QtSource() {
+    return "Qt 6 was not found at build time (make bench installs it)";
+}
+
+void AddQtFormatCases(const std::string& /*rowId*/, const std::vector<double>& /*numbers*/) {}
+
+void AddQtCompareCases(const std::string& /*rowId*/, const std::vector<double>& /*numbers*/,
+                       const std::vector<std::int32_t>& /*perm*/) {}
+
+#endif
 
 }  // namespace krbench

@@ -1,62 +1,17 @@
-# Types of the package krstv: the extension's names, re-exported.
-import datetime
-from typing import Union
+# Types of the package krstv: the extension's public names. `format` is krstv.format but not
+# in __all__, so that `from krstv import *` does not hide the builtin.
+from ._krstv import *
+from ._krstv import format as format
+from ._documents import *
 
-from ._krstv import (
-    CheckResult as CheckResult,
-    KeyMapping as KeyMapping,
-    PhysStreamVariable as PhysStreamVariable,
-    PredefType as PredefType,
-    Properties as Properties,
-    StorageVariable as StorageVariable,
-    StorageVariableContainer as StorageVariableContainer,
-    StreamVariable as StreamVariable,
-    SystemKindRegistration as SystemKindRegistration,
-    SystemVariable as SystemVariable,
-    UserDefinedVariable as UserDefinedVariable,
-    Value as Value,
-    ValueContainer as ValueContainer,
-    ValueType as ValueType,
-    ValueUpdate as ValueUpdate,
-    check as check,
-    check_text as check_text,
-    check_texts as check_texts,
-    create_all_system_variables as create_all_system_variables,
-    create_phys_stream_variable as create_phys_stream_variable,
-    create_stream_variable as create_stream_variable,
-    create_system_variable as create_system_variable,
-    create_user_defined_variable as create_user_defined_variable,
-    format as format,
-    get_default_locale as get_default_locale,
-    get_text as get_text,
-    is_format_valid as is_format_valid,
-    is_type as is_type,
-    register_system_kind as register_system_kind,
-    remove_text as remove_text,
-    set_default_locale as set_default_locale,
-    set_text as set_text,
-    system_kinds as system_kinds,
-)
-from ._documents import (
-    DefinitionError as DefinitionError,
-    DefinitionWarning as DefinitionWarning,
-    Problem as Problem,
-    check_definitions as check_definitions,
-    check_properties as check_properties,
-    definitions_schema as definitions_schema,
-    dump_definitions as dump_definitions,
-    dump_values as dump_values,
-    load_definitions as load_definitions,
-    load_values as load_values,
-    values_schema as values_schema,
-)
-
-Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
 __all__ = [
     "CheckResult",
+    "DefinitionError",
+    "DefinitionWarning",
     "KeyMapping",
     "PhysStreamVariable",
     "PredefType",
+    "Problem",
     "Properties",
     "StorageVariable",
     "StorageVariableContainer",
@@ -69,6 +24,8 @@ __all__ = [
     "ValueType",
     "ValueUpdate",
     "check",
+    "check_definitions",
+    "check_properties",
     "check_text",
     "check_texts",
     "create_all_system_variables",
@@ -76,14 +33,19 @@ __all__ = [
     "create_stream_variable",
     "create_system_variable",
     "create_user_defined_variable",
-    "format",
+    "definitions_schema",
+    "dump_definitions",
+    "dump_values",
     "get_default_locale",
     "get_text",
     "is_format_valid",
     "is_type",
+    "load_definitions",
+    "load_values",
     "register_system_kind",
     "remove_text",
     "set_default_locale",
     "set_text",
     "system_kinds",
+    "values_schema",
 ]

@@ -19,6 +19,20 @@ from typing import NamedTuple as _NamedTuple
 
 from . import _krstv
 
+__all__ = [
+    "DefinitionError",
+    "DefinitionWarning",
+    "Problem",
+    "check_definitions",
+    "check_properties",
+    "definitions_schema",
+    "dump_definitions",
+    "dump_values",
+    "load_definitions",
+    "load_values",
+    "values_schema",
+]
+
 
 class Problem(_NamedTuple):
     """One problem of a document: where (line, column, JSON pointer) and why.

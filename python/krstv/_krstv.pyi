@@ -1,8 +1,10 @@
-# Types of the extension krstv._krstv. Every call holds the GIL throughout.
+# Types of the extension krstv._krstv (with what krstv/_python.py adds to its classes). Every
+# call holds the GIL throughout.
 import datetime
 import enum
+from collections.abc import MutableMapping
 from types import TracebackType
-from typing import Iterator, Optional, Sequence, Union, overload
+from typing import ClassVar, Iterator, Optional, Sequence, Union
 
 _Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
 
@@ -17,6 +19,7 @@ class ValueType(enum.IntEnum):
     STRING_FREE = 6
     INT_OR_NONE = 7
 
+# str() and print() of a member show its name (CheckResult.ACCEPTED); f"{m:d}" the number.
 class CheckResult(enum.IntEnum):
     ACCEPTED = 0
     UNREADABLE = 1
@@ -36,7 +39,24 @@ class ValueUpdate(enum.IntEnum):
     STREAM = 5
 
 class Value:
-    def __init__(self, type: int = ..., text: str = "") -> None: ...
+    """A value type with the canonical text of that type. Immutable; <, <=, >, >= are the
+    typed order, == and hash() go by type and text; picklable and copyable.
+
+    The empty text is the empty value of every type (is_empty() is True): to_python() gives
+    None for it, but "" for STRING, STRING_FREE and INVALID; bool() is False. check_text()
+    accepts the empty text for every type but DOUBLE (NOT_ALLOWED: the double checker wants a
+    number) and, for STRING, a closed list of predefined strings without "".
+    """
+
+    def __init__(self, type: int = ..., text: str = "") -> None:
+        """The value of `type` holding the canonical text of `text`: the text unchanged for
+        INVALID and the text types; for a text that does not read as the type, the canonical
+        text of what the reading left (Value(INT, "4x") is 0). Value.parse refuses such a
+        text."""
+    @staticmethod
+    def parse(type: int, text: str) -> Value:
+        """Like Value(type, text), but ValueError, naming the type, when `text` does not read
+        as `type`; the empty text reads as every type (the empty value)."""
     @property
     def type(self) -> ValueType: ...
     @property
@@ -50,6 +70,17 @@ class Value:
     def _native(self) -> Union[bool, int, float, str, None]: ...
     @staticmethod
     def _of_native(type: int, obj: object) -> Value: ...
+    def __bool__(self) -> bool:
+        """The truth of to_python(): False for the empty value, a BOOL false, a zero number or
+        duration."""
+    def __int__(self) -> int:
+        """For BOOL, INT, INT_OR_NONE and DOUBLE (truncated); TypeError for the other types,
+        ValueError for the empty value."""
+    def __float__(self) -> float:
+        """For BOOL, INT, INT_OR_NONE and DOUBLE; TypeError for the other types, ValueError
+        for the empty value."""
+    def __format__(self, spec: str) -> str:
+        """The empty spec: str(v), the canonical text; any other: format(v.to_python(), spec)."""
     def __lt__(self, other: Value) -> bool: ...
     def __le__(self, other: Value) -> bool: ...
     def __gt__(self, other: Value) -> bool: ...
@@ -61,6 +92,23 @@ class Value:
 def is_type(type: int, text: str) -> bool: ...
 
 class _Definition:
+    """The fields of a definition.
+
+    What the checkers enforce (check(), check_text()): for DOUBLE, with predef_type RANGE the
+    range (both bounds inclusive) unless it is (0.0, 0.0) or inverted or has a NaN bound; with
+    predef_type LIST and other_values_allowed False, predefined_doubles, but only when
+    predefined_strings (the labels) is not empty: a double's list without labels is not
+    enforced; the empty text is NOT_ALLOWED. For STRING, with other_values_allowed False and
+    a non-empty predefined_strings, that list, whatever predef_type says. For every other type
+    (INT, INT_OR_NONE, BOOL, TIME, DURATION, STRING_FREE) any text that reads as the type: an
+    int's predefined list or range is not enforced.
+
+    Display (format()): a BOOL is shown by predefined_strings[0] (false) and [1] (true), and
+    as the empty text while it has fewer than two labels. The mask (`format`) of a TIME or
+    DURATION made by Properties(...) without notation arguments is the default locale's
+    default mask when the definition is made; it stays when the locale changes later.
+    """
+
     name: str
     description: str
     scope: int
@@ -87,23 +135,49 @@ class _Definition:
     def is_valid(self) -> bool: ...
 
 class Properties(_Definition):
+    """The definition of a storage variable: a plain record, copied wherever it is passed.
+    == compares field by field, the numbers as numbers (-0.0 equals 0.0) except that NaN
+    equals NaN, so that a record equals its copy; unhashable (mutable). repr() gives
+    krstv.Properties(...) with every field that differs from Properties(), which eval()s (with
+    krstv imported) to an equal record. Picklable and copyable."""
+
     editable: bool
+    _fields: ClassVar[tuple[str, ...]]
+    __hash__: ClassVar[None]  # type: ignore[assignment]
     def __init__(
         self,
-        name: str = "",
-        description: str = "",
-        scope: int = 0,
-        value_type: int = ValueType.INVALID,
+        name: Optional[str] = None,
+        description: Optional[str] = None,
+        scope: Optional[int] = None,
+        value_type: Optional[int] = None,
         *,
         unit: Optional[str] = None,
         precision: Optional[int] = None,
         scientific: Optional[bool] = None,
         format: Optional[str] = None,
-        editable: bool = True,
-        other_values_allowed: bool = True,
-    ) -> None: ...
+        editable: Optional[bool] = None,
+        other_values_allowed: Optional[bool] = None,
+        value_update: Optional[int] = None,
+        predef_type: Optional[int] = None,
+        predefined_strings: Optional[list[str]] = None,
+        predefined_doubles: Optional[list[float]] = None,
+        range: Optional[tuple[float, float]] = None,
+    ) -> None:
+        """With none of the arguments before value_update: the undefined definition
+        (value_update UNDEFINED, predef_type INVALID). Otherwise value_update DEFAULT and
+        predef_type NONE, and: without unit, precision, scientific and format, no unit and for
+        a TIME or DURATION the default mask of the default locale in force now; with any of
+        them the notation as given (precision -1, scientific False, the empty mask when not
+        given). value_update, predef_type, the lists and range are set last."""
+    def __eq__(self, other: object) -> bool: ...
 
 class StorageVariable(_Definition):
+    """A storage variable. Free, the object owns its variable; added to a container, the
+    container keeps this very object (and a subclass's attributes) while the variable is in
+    it, and the object keeps the container alive; once the variable has left the container
+    every use raises ValueError. repr() shows the class, name, value type, handle (None while
+    free) and whether it has left. Not picklable or copyable (TypeError): it has identity."""
+
     @property
     def editable(self) -> bool: ...
     @property
@@ -142,6 +216,10 @@ def get_text(id: int) -> str: ...
 def remove_text(id: int) -> bool: ...
 
 class SystemKindRegistration:
+    """A system kind registered from Python: registered until close() or the end of a with
+    block. Keep it alive while the kind is needed: once it is collected the kind is taken out,
+    with a ResourceWarning when it was not closed."""
+
     @property
     def kind(self) -> int: ...
     @property
@@ -169,25 +247,37 @@ def register_system_kind(
     editable: bool = True,
     other_values_allowed: bool = True,
     visible: bool = True,
-) -> SystemKindRegistration: ...
+) -> SystemKindRegistration:
+    """Registers a system kind; ValueError when it is registered already. The kind stays
+    registered only while the returned registration is alive and not closed: keep it."""
 
-class StorageVariableContainer:
+class StorageVariableContainer(MutableMapping[int, StorageVariable]):
+    """A MutableMapping from handle to variable that owns its variables. add() issues handles
+    from 0 upward; c[h] = var puts a variable under h; del c[h] deletes it. A variable that
+    leaves (deleted, replaced, cleared) no longer exists: its object raises ValueError on every
+    use (also the one pop() returns). c[h] is the very object that was added. Iteration is
+    ascending by handle; RuntimeError once a handle entered or left since it began. An int
+    that cannot be a handle is absent (KeyError, None, False). Compared by identity."""
+
     def __init__(self) -> None: ...
     def add(self, var: StorageVariable) -> int: ...
     def set(self, h: int, var: StorageVariable) -> bool: ...
     def delete(self, h: int) -> bool: ...
     def clear(self) -> None: ...
     def __getitem__(self, h: int) -> StorageVariable: ...
-    def get(self, h: int) -> Optional[StorageVariable]: ...
+    def __setitem__(self, h: int, var: StorageVariable) -> None: ...
+    def __delitem__(self, h: int) -> None: ...
     def __contains__(self, h: object) -> bool: ...
     def __len__(self) -> int: ...
     def __iter__(self) -> Iterator[int]: ...
     def handles(self) -> list[int]: ...
-    def items(self) -> list[tuple[int, StorageVariable]]: ...
     def udv_handles(self) -> list[int]: ...
     def sysv_handles(self) -> list[int]: ...
     def strv_handles(self, stream_type: Optional[int] = None) -> list[int]: ...
     def sysv_handle(self, kind: int) -> Optional[int]: ...
+
+class _HandleIterator(Iterator[int]):
+    def __next__(self) -> int: ...
 
 class ValueContainer:
     def __init__(self) -> None: ...
@@ -204,6 +294,10 @@ class ValueContainer:
     def handles(self) -> list[int]: ...
 
 class KeyMapping:
+    """(variable handle, value key) -> value handle: km[hstv, key] (KeyError when the pair has
+    no entry); iteration gives the entries (hstv, key, hvalue) as they were when it began;
+    (hstv, key) in km asks for the pair, (hstv, key, hvalue) in km for the entry."""
+
     def __init__(self) -> None: ...
     def add(self, hstv: int, key: int, hvalue: int) -> bool: ...
     def get(self, hstv: int, key: int) -> Optional[int]: ...
@@ -212,10 +306,16 @@ class KeyMapping:
     def clear(self) -> None: ...
     def entries(self, hstv: Optional[int] = None) -> list[tuple[int, int, int]]: ...
     def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[tuple[int, int, int]]: ...
+    def __contains__(self, entry: object) -> bool: ...
+    def __getitem__(self, pair: tuple[int, int]) -> int: ...
 
 def check_text(
     var: Optional[StorageVariable], text: str
-) -> tuple[CheckResult, Optional[Value]]: ...
+) -> tuple[CheckResult, Optional[Value]]:
+    """(result, value): the value when the text reads as the variable's type (ACCEPTED or
+    NOT_ALLOWED). The empty text reads as every type, as the empty value; see Value and the
+    definition's fields for what the checkers accept."""
 def check_texts(
     var: Optional[StorageVariable], texts: Sequence[str]
 ) -> list[tuple[CheckResult, Optional[str], Optional[str]]]: ...

@@ -60,6 +60,9 @@ public:
 
     std::unique_ptr<KRStvStorageVariable> m_owned;
     std::shared_ptr<ContainerState> m_state;
+    // While in a container: the container's Python object, which holds this object in turn;
+    // both are visited by the garbage collector, which can break the cycle (m_state stays).
+    py::object m_owner;
     std::int32_t m_h = -1;
     bool m_left = false;
 };
@@ -97,18 +100,12 @@ struct NotationArgs {
 
 // The attributes of a definition (name, description, ..., editable) on Properties, and on the
 // variables (there through GetProperties and SetProperties, editable read-only).
-// Raises KeyError(h), the absent handle as the int it was given.
-[[noreturn]] inline void ThrowKeyError(std::int32_t h) {
-    PyErr_SetObject(PyExc_KeyError, py::int_(h).ptr());
-    throw py::error_already_set();
-}
-
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
 void DefDefinitionAttributes(py::class_<PyVar>& cls);
 
 // The C++ container of a StorageVariableContainer object (TypeError for another object). What
 // is added to it directly has no variable object until it is looked up.
-KRStvStorageVariableContainer& ContainerOf(py::handle container);
+KRStvStorageVariableContainer& StvContainerOf(py::handle container);
 
 void BindValues(py::module_& m);
 void BindProperties(py::module_& m);

@@ -9,6 +9,7 @@
 // skips pybind11's per-call type lookups and argument vectors; its results are the same.
 #include "KRGenOsInfo.h"
 #include "KRStvPy.h"
+#include "KRStvPyArgs.h"
 
 #include <array>
 #include <memory>
@@ -378,7 +379,8 @@ void BindChecking(py::module_& m) {
         },
         py::arg("var"));
     m.def(
-        "set_default_locale", [](std::uint32_t lcid) { KRGenOsInfo::SetDefaultLocale(lcid); },
+        "set_default_locale",
+        [](const UInt32& lcid) { KRGenOsInfo::SetDefaultLocale(lcid.Get("lcid")); },
         py::arg("lcid"),
         "Sets the process's default locale (a Windows LCID such as 0x0409); 0 removes it.");
     m.def("get_default_locale",

@@ -43,7 +43,7 @@ void BindDocuments(py::module_& m) {
         "_read_definitions",
         [](const py::bytes& document, const py::object& container) {
             KRStvStorageVariableContainer* stvs =
-                container.is_none() ? nullptr : &ContainerOf(container);
+                container.is_none() ? nullptr : &StvContainerOf(container);
             std::vector<KRStvJsonProblem> problems;
             const bool ok = KRStvJsonReader::ReadDefinitions(View(document), stvs, &problems);
             return py::make_tuple(ok, Problems(problems));
@@ -56,7 +56,7 @@ void BindDocuments(py::module_& m) {
         [](const py::bytes& document, const py::object& container, KRStvValueContainer* values,
            KRStvKeyMapping* mapping) {
             std::vector<KRStvJsonProblem> problems;
-            const KRStvStorageVariableContainer& stvs = ContainerOf(container);
+            const KRStvStorageVariableContainer& stvs = StvContainerOf(container);
             bool ok = false;
             if (values == nullptr || mapping == nullptr) {
                 ok = KRStvJsonReader::ReadValues(View(document), stvs, nullptr, &problems);
@@ -71,14 +71,14 @@ void BindDocuments(py::module_& m) {
     m.def(
         "_write_definitions",
         [](const py::object& container) {
-            return Utf8(KRStvJsonWriter::WriteDefinitions(ContainerOf(container)));
+            return Utf8(KRStvJsonWriter::WriteDefinitions(StvContainerOf(container)));
         },
         py::arg("container"), "The definitions document of every variable, in handle order.");
     m.def(
         "_write_values",
         [](const py::object& container, const KRStvValueContainer& values,
            const KRStvKeyMapping& mapping) {
-            return Utf8(KRStvJsonWriter::WriteValues(ContainerOf(container), values, mapping));
+            return Utf8(KRStvJsonWriter::WriteValues(StvContainerOf(container), values, mapping));
         },
         py::arg("container"), py::arg("values"), py::arg("mapping"),
         "The values document of one entry per key mapping entry, in value-handle order.");

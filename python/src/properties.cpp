@@ -1,5 +1,6 @@
 // Definitions: Properties and the attributes of a definition, which the variables share.
 #include "KRStvPy.h"
+#include "KRStvPyArgs.h"
 
 #include <utility>
 #include <vector>
@@ -36,14 +37,22 @@ std::vector<std::wstring> WideTexts(const std::vector<Text>& texts) {
     return out;
 }
 
+template <class T>
+struct Tag {
+    using type = T;
+};
+
 // Attributes directly on a Properties record.
 struct OnProperties {
     using Cls = py::class_<Stv::Properties>;
     template <class A, class Get, class Set>
-    static void Def(Cls& cls, const char* name, Get get, Set set, bool /*writable*/) {
+    static void Def(Cls& cls, const char* name, const char* expected, Get get, Set set,
+                    bool /*writable*/) {
         cls.def_property(
             name, [get](const Stv::Properties& p) { return get(p); },
-            [set](Stv::Properties& p, A a) { set(p, std::move(a)); });
+            [set, name, expected](Stv::Properties& p, const py::object& o) {
+                set(p, Arg<A>(o, name, expected));
+            });
     }
 };
 
@@ -51,13 +60,15 @@ struct OnProperties {
 struct OnVariable {
     using Cls = py::class_<PyVar>;
     template <class A, class Get, class Set>
-    static void Def(Cls& cls, const char* name, Get get, Set set, bool writable) {
+    static void Def(Cls& cls, const char* name, const char* expected, Get get, Set set,
+                    bool writable) {
         auto getter = [get](const PyVar& v) { return get(v.Get()->GetProperties()); };
         if (!writable) {
             cls.def_property_readonly(name, getter);
             return;
         }
-        cls.def_property(name, getter, [set](PyVar& v, A a) {
+        cls.def_property(name, getter, [set, name, expected](PyVar& v, const py::object& o) {
+            A a = Arg<A>(o, name, expected);
             KRStvStorageVariable* stv = v.Get();
             Stv::Properties p = stv->GetProperties();
             set(p, std::move(a));
@@ -66,121 +77,186 @@ struct OnVariable {
     }
 };
 
+template <class E>
+E EnumOf(EEnum e, const Int32& n, const char* what) {
+    return static_cast<E>(Checked(e, n.Get(what)));
+}
+
+// Every field of a definition, in the order of the record; `fields` gets their names.
 template <class On>
-void DefAll(typename On::Cls& cls, bool variable) {
+void DefAll(typename On::Cls& cls, bool variable, py::list* fields) {
     using P = Stv::Properties;
-    On::template Def<Text>(
-        cls, "name", [](const P& p) { return ToStr(p.m_strName); },
+    const auto def = [&](auto tag, const char* name, const char* expected, auto get, auto set,
+                         bool writable) {
+        On::template Def<typename decltype(tag)::type>(cls, name, expected, get, set, writable);
+        if (fields != nullptr) {
+            fields->append(name);
+        }
+    };
+    using TextTag = Tag<Text>;
+    using IntTag = Tag<Int32>;
+    using BoolTag = Tag<bool>;
+    def(
+        TextTag{}, "name", "str", [](const P& p) { return ToStr(p.m_strName); },
         [](P& p, Text t) { p.m_strName = std::move(t.s); }, true);
-    On::template Def<Text>(
-        cls, "description", [](const P& p) { return ToStr(p.m_strDescription); },
+    def(
+        TextTag{}, "description", "str", [](const P& p) { return ToStr(p.m_strDescription); },
         [](P& p, Text t) { p.m_strDescription = std::move(t.s); }, true);
-    On::template Def<std::int32_t>(
-        cls, "scope", [](const P& p) { return static_cast<std::int32_t>(p.m_eScope); },
-        [](P& p, std::int32_t n) { p.m_eScope = static_cast<Stv::EScope>(n); }, true);
-    On::template Def<std::int32_t>(
-        cls, "value_type", [](const P& p) { return Member(EEnum::eValueType, p.m_eValueType); },
-        [](P& p, std::int32_t n) {
-            p.m_eValueType = static_cast<Stv::EValueType>(Checked(EEnum::eValueType, n));
+    def(
+        IntTag{}, "scope", "int", [](const P& p) { return static_cast<std::int32_t>(p.m_eScope); },
+        [](P& p, const Int32& n) { p.m_eScope = static_cast<Stv::EScope>(n.Get("scope")); }, true);
+    def(
+        IntTag{}, "value_type", "ValueType",
+        [](const P& p) { return Member(EEnum::eValueType, p.m_eValueType); },
+        [](P& p, const Int32& n) {
+            p.m_eValueType = EnumOf<Stv::EValueType>(EEnum::eValueType, n, "value_type");
         },
         true);
-    On::template Def<Text>(
-        cls, "unit", [](const P& p) { return ToStr(p.m_strValueUnit); },
+    def(
+        TextTag{}, "unit", "str", [](const P& p) { return ToStr(p.m_strValueUnit); },
         [](P& p, Text t) { p.m_strValueUnit = std::move(t.s); }, true);
-    On::template Def<std::int32_t>(
-        cls, "value_update",
+    def(
+        IntTag{}, "value_update", "ValueUpdate",
         [](const P& p) { return Member(EEnum::eValueUpdate, p.m_eValueUpdate); },
-        [](P& p, std::int32_t n) {
-            p.m_eValueUpdate = static_cast<Stv::EValueUpdate>(Checked(EEnum::eValueUpdate, n));
+        [](P& p, const Int32& n) {
+            p.m_eValueUpdate = EnumOf<Stv::EValueUpdate>(EEnum::eValueUpdate, n, "value_update");
         },
         true);
-    On::template Def<std::int32_t>(
-        cls, "predef_type", [](const P& p) { return Member(EEnum::ePredefType, p.m_ePredefType); },
-        [](P& p, std::int32_t n) {
-            p.m_ePredefType = static_cast<Stv::EPredefType>(Checked(EEnum::ePredefType, n));
+    def(
+        IntTag{}, "predef_type", "PredefType",
+        [](const P& p) { return Member(EEnum::ePredefType, p.m_ePredefType); },
+        [](P& p, const Int32& n) {
+            p.m_ePredefType = EnumOf<Stv::EPredefType>(EEnum::ePredefType, n, "predef_type");
         },
         true);
-    On::template Def<std::vector<Text>>(
-        cls, "predefined_strings", [](const P& p) { return Texts(p.m_vecPredefinedString); },
-        [](P& p, std::vector<Text> t) { p.m_vecPredefinedString = WideTexts(t); }, true);
-    On::template Def<std::vector<double>>(
-        cls, "predefined_doubles", [](const P& p) { return p.m_vecPredefinedDouble; },
+    def(
+        Tag<std::vector<Text>>{}, "predefined_strings", "a list of str",
+        [](const P& p) { return Texts(p.m_vecPredefinedString); },
+        [](P& p, const std::vector<Text>& t) { p.m_vecPredefinedString = WideTexts(t); }, true);
+    def(
+        Tag<std::vector<double>>{}, "predefined_doubles", "a list of float",
+        [](const P& p) { return p.m_vecPredefinedDouble; },
         [](P& p, std::vector<double> d) { p.m_vecPredefinedDouble = std::move(d); }, true);
-    On::template Def<std::pair<double, double>>(
-        cls, "range", [](const P& p) { return std::make_pair(p.m_range.m_dMin, p.m_range.m_dMax); },
+    def(
+        Tag<std::pair<double, double>>{}, "range", "a pair of float (low, high)",
+        [](const P& p) { return std::make_pair(p.m_range.m_dMin, p.m_range.m_dMax); },
         [](P& p, std::pair<double, double> r) { p.m_range = Stv::Range(r.first, r.second); }, true);
-    On::template Def<bool>(
-        cls, "other_values_allowed", [](const P& p) { return p.m_bOtherValueAllowed; },
+    def(
+        BoolTag{}, "other_values_allowed", "bool",
+        [](const P& p) { return p.m_bOtherValueAllowed; },
         [](P& p, bool b) { p.m_bOtherValueAllowed = b; }, true);
-    On::template Def<std::int32_t>(
-        cls, "precision", [](const P& p) { return p.m_notation.m_lPrecision; },
-        [](P& p, std::int32_t n) { p.m_notation.m_lPrecision = n; }, true);
-    On::template Def<bool>(
-        cls, "scientific", [](const P& p) { return p.m_notation.m_bScientific; },
+    def(
+        IntTag{}, "precision", "int", [](const P& p) { return p.m_notation.m_lPrecision; },
+        [](P& p, const Int32& n) { p.m_notation.m_lPrecision = n.Get("precision"); }, true);
+    def(
+        BoolTag{}, "scientific", "bool", [](const P& p) { return p.m_notation.m_bScientific; },
         [](P& p, bool b) { p.m_notation.m_bScientific = b; }, true);
-    On::template Def<Text>(
-        cls, "format", [](const P& p) { return ToStr(p.m_notation.m_strFormat); },
+    def(
+        TextTag{}, "format", "str", [](const P& p) { return ToStr(p.m_notation.m_strFormat); },
         [](P& p, Text t) { p.m_notation.m_strFormat = std::move(t.s); }, true);
-    On::template Def<bool>(
-        cls, "editable", [](const P& p) { return p.m_bEditable; },
+    def(
+        BoolTag{}, "editable", "bool", [](const P& p) { return p.m_bEditable; },
         [](P& p, bool b) { p.m_bEditable = b; }, !variable);
 }
 
 }  // namespace
 
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls) {
-    DefAll<OnProperties>(cls, false);
+    py::list fields;
+    DefAll<OnProperties>(cls, false, &fields);
+    cls.attr("_fields") = py::tuple(fields);
 }
 
 void DefDefinitionAttributes(py::class_<PyVar>& cls) {
-    DefAll<OnVariable>(cls, true);
+    DefAll<OnVariable>(cls, true, nullptr);
 }
 
 void BindProperties(py::module_& m) {
     py::class_<Stv::Properties> cls(
         m, "Properties",
-        "The definition of a storage variable: a plain record, copied wherever it is passed.");
+        "The definition of a storage variable: a plain record, copied wherever it is passed. "
+        "== compares field by field, the numbers as numbers (-0.0 equals 0.0) except that NaN "
+        "equals NaN, so that a record equals its copy; unhashable (mutable). repr() gives "
+        "krstv.Properties(...) with every field that differs from Properties(), which eval()s "
+        "(with krstv imported) to an equal record. Picklable and copyable.\n\n"
+        "What the checkers enforce: for DOUBLE, with predef_type RANGE the range (both bounds "
+        "inclusive) unless it is (0.0, 0.0), inverted or has a NaN bound; with predef_type LIST "
+        "and other_values_allowed False, predefined_doubles, but only when predefined_strings "
+        "(the labels) is not empty: a double's list without labels is not enforced; the empty "
+        "text is NOT_ALLOWED. For STRING, with other_values_allowed False and a non-empty "
+        "predefined_strings, that list, whatever predef_type says. For INT, INT_OR_NONE, BOOL, "
+        "TIME, DURATION and STRING_FREE any text that reads as the type: an int's predefined "
+        "list or range is not enforced.\n\n"
+        "format() shows a BOOL by predefined_strings[0] (false) and [1] (true), and as the "
+        "empty text while it has fewer than two labels.");
     cls.def(
         py::init([](std::optional<Text> name, std::optional<Text> description,
-                    std::optional<std::int32_t> scope, std::optional<std::int32_t> valueType,
-                    std::optional<Text> unit, std::optional<std::int32_t> precision,
+                    std::optional<Int32> scope, std::optional<Int32> valueType,
+                    std::optional<Text> unit, std::optional<Int32> precision,
                     std::optional<bool> scientific, std::optional<Text> format,
-                    std::optional<bool> editable, std::optional<bool> otherValuesAllowed) {
-            const NotationArgs notation{std::move(unit), precision, scientific, std::move(format)};
-            if (!name && !description && !scope && !valueType && !notation.Given() && !editable &&
-                !otherValuesAllowed) {
-                return Stv::Properties();
+                    std::optional<bool> editable, std::optional<bool> otherValuesAllowed,
+                    std::optional<Int32> valueUpdate, std::optional<Int32> predefType,
+                    std::optional<std::vector<Text>> strings,
+                    std::optional<std::vector<double>> doubles,
+                    std::optional<std::pair<double, double>> range) {
+            const std::optional<std::int32_t> digits =
+                precision ? std::optional<std::int32_t>(precision->Get("precision")) : std::nullopt;
+            const NotationArgs notation{std::move(unit), digits, scientific, std::move(format)};
+            Stv::Properties p;
+            if (name || description || scope || valueType || notation.Given() || editable ||
+                otherValuesAllowed) {
+                const std::wstring n = name ? name->s : std::wstring();
+                const std::wstring d = description ? description->s : std::wstring();
+                const auto s = static_cast<Stv::EScope>(scope ? scope->Get("scope") : 0);
+                const auto vt =
+                    valueType ? EnumOf<Stv::EValueType>(EEnum::eValueType, *valueType, "value_type")
+                              : Stv::eVtInvalid;
+                p = notation.Given() ? Stv::Properties(n, d, s, vt, notation.Unit(),
+                                                       notation.Make(), editable.value_or(true),
+                                                       otherValuesAllowed.value_or(true))
+                                     : Stv::Properties(n, d, s, vt, editable.value_or(true),
+                                                       otherValuesAllowed.value_or(true));
             }
-            const std::wstring n = name ? name->s : std::wstring();
-            const std::wstring d = description ? description->s : std::wstring();
-            const auto s = static_cast<Stv::EScope>(scope.value_or(0));
-            const auto vt = static_cast<Stv::EValueType>(
-                Checked(EEnum::eValueType, valueType.value_or(Stv::eVtInvalid)));
-            if (!notation.Given()) {
-                return Stv::Properties(n, d, s, vt, editable.value_or(true),
-                                       otherValuesAllowed.value_or(true));
+            // The fields no C++ constructor takes, set on what it made.
+            if (valueUpdate) {
+                p.m_eValueUpdate =
+                    EnumOf<Stv::EValueUpdate>(EEnum::eValueUpdate, *valueUpdate, "value_update");
             }
-            return Stv::Properties(n, d, s, vt, notation.Unit(), notation.Make(),
-                                   editable.value_or(true), otherValuesAllowed.value_or(true));
+            if (predefType) {
+                p.m_ePredefType =
+                    EnumOf<Stv::EPredefType>(EEnum::ePredefType, *predefType, "predef_type");
+            }
+            if (strings) {
+                p.m_vecPredefinedString = WideTexts(*strings);
+            }
+            if (doubles) {
+                p.m_vecPredefinedDouble = std::move(*doubles);
+            }
+            if (range) {
+                p.m_range = Stv::Range(range->first, range->second);
+            }
+            return p;
         }),
         py::arg("name") = py::none(), py::arg("description") = py::none(),
         py::arg("scope") = py::none(), py::arg("value_type") = py::none(), py::kw_only(),
         py::arg("unit") = py::none(), py::arg("precision") = py::none(),
         py::arg("scientific") = py::none(), py::arg("format") = py::none(),
         py::arg("editable") = py::none(), py::arg("other_values_allowed") = py::none(),
-        "With no argument the undefined definition; with none of unit, precision, "
-        "scientific and format the short constructor (no unit, the default mask of the "
-        "locale for times and durations); otherwise the long one, with the notation as "
-        "given (precision -1 when not given).");
+        py::arg("value_update") = py::none(), py::arg("predef_type") = py::none(),
+        py::arg("predefined_strings") = py::none(), py::arg("predefined_doubles") = py::none(),
+        py::arg("range") = py::none(),
+        "With none of name, description, scope, value_type, unit, precision, scientific, "
+        "format, editable and other_values_allowed the undefined definition (value_update "
+        "UNDEFINED, predef_type INVALID). Otherwise value_update DEFAULT and predef_type NONE, "
+        "and: with none of unit, precision, scientific and format no unit and, for a TIME or "
+        "DURATION, the default mask of the default locale in force now (the definition keeps "
+        "it when the locale changes later); with any of them the notation as given "
+        "(precision -1, scientific False, the empty mask when not given). value_update, "
+        "predef_type, predefined_strings, predefined_doubles and range are set last.");
     DefDefinitionAttributes(cls);
     cls.def("is_valid", &Stv::Properties::IsValid)
         .def("__copy__", [](const Stv::Properties& p) { return p; })
-        .def("__deepcopy__", [](const Stv::Properties& p, const py::object&) { return p; })
-        .def("__repr__", [](const Stv::Properties& p) {
-            return py::str("krstv.Properties({}, {}, {}, {})")
-                .format(py::repr(ToStr(p.m_strName)), py::repr(ToStr(p.m_strDescription)),
-                        static_cast<int>(p.m_eScope), Member(EEnum::eValueType, p.m_eValueType));
-        });
+        .def("__deepcopy__", [](const Stv::Properties& p, const py::object&) { return p; });
 }
 
 }  // namespace KRStvPy

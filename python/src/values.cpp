@@ -2,6 +2,7 @@
 // from Python's own objects is in krstv/__init__.py, on top of _native and _of_native here.
 #include "KRGenConvert.h"
 #include "KRStvPy.h"
+#include "KRStvPyArgs.h"
 
 #include <cstdint>
 #include <string>
@@ -55,10 +56,14 @@ py::object Native(const KRStvValue& v) {
     }
 }
 
+Stv::EValueType TypeArg(const Int32& type) {
+    return static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type.Get("type")));
+}
+
 // The value of `type` that holds the canonical text of `obj` (None: the empty value). The
 // Python side has checked the object's type and range already.
-KRStvValue OfNative(std::int32_t type, const py::object& obj) {
-    const auto vt = static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type));
+KRStvValue OfNative(const Int32& type, const py::object& obj) {
+    const auto vt = TypeArg(type);
     if (obj.is_none()) {
         return KRStvValue(vt, std::wstring());
     }
@@ -88,20 +93,43 @@ py::str Repr(const KRStvValue& v) {
     return py::str("krstv.Value({}, {})").format(typeText, py::repr(ToStr(v.GetAsString())));
 }
 
+// The value of `type` read from `text`, or ValueError when the text does not read as the type.
+KRStvValue Parse(const Int32& type, const Text& text) {
+    const Stv::EValueType vt = TypeArg(type);
+    if (!KRStvValueDataUtil::IsType(vt, KRStvValueData(text.s))) {
+        const py::object name = Member(EEnum::eValueType, vt).attr("name");
+        PyErr_Format(PyExc_ValueError, "%R does not read as ValueType.%S", ToStr(text.s).ptr(),
+                     name.ptr());
+        throw py::error_already_set();
+    }
+    return KRStvValue(vt, text.s);
+}
+
 }  // namespace
 
 void BindValues(py::module_& m) {
-    py::class_<KRStvValue>(m, "Value",
-                           "A value type with the canonical text of that type. Immutable; "
-                           "<, <=, >, >= are the typed order, == and hash() go by type and "
-                           "text. Holds the GIL throughout.")
-        .def(py::init([](std::int32_t type, const Text& text) {
-                 return KRStvValue(static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type)),
-                                   text.s);
+    py::class_<KRStvValue>(
+        m, "Value",
+        "A value type with the canonical text of that type. Immutable; <, <=, >, >= are the "
+        "typed order, == and hash() go by type and text; picklable and copyable. bool() is the "
+        "truth of to_python(); int() and float() take BOOL, INT, INT_OR_NONE and DOUBLE values; "
+        "format(v, spec) passes a non-empty spec to to_python()'s object.\n\n"
+        "The empty text is the empty value of every type (is_empty() is True): to_python() "
+        "gives None for it, but '' for STRING, STRING_FREE and INVALID. check_text() accepts "
+        "the empty text for every type but DOUBLE (NOT_ALLOWED: the double checker wants a "
+        "number) and, for STRING, a closed list of predefined strings without ''. Holds the "
+        "GIL throughout.")
+        .def(py::init([](const Int32& type, const Text& text) {
+                 return KRStvValue(TypeArg(type), text.s);
              }),
              py::arg("type") = static_cast<int>(Stv::eVtInvalid), py::arg("text") = Text{},
-             "The value of `type` holding the canonical text of `text` (the text unchanged for "
-             "INVALID and the text types).")
+             "The value of `type` holding the canonical text of `text`: the text unchanged for "
+             "INVALID and the text types, the empty value for the empty text of every type, "
+             "and for a text that does not read as the type the canonical text of what the "
+             "reading left (Value(INT, '4x') is 0); Value.parse refuses such a text.")
+        .def_static("parse", &Parse, py::arg("type"), py::arg("text"),
+                    "Like Value(type, text), but ValueError (naming the type) when `text` does "
+                    "not read as `type`. The empty text reads as every type: the empty value.")
         .def_property_readonly(
             "type", [](const KRStvValue& v) { return Member(EEnum::eValueType, v.GetType()); })
         .def_property_readonly("text", [](const KRStvValue& v) { return ToStr(v.GetAsString()); })
@@ -137,14 +165,19 @@ void BindValues(py::module_& m) {
         .def("__repr__", &Repr)
         .def("__str__", [](const KRStvValue& v) { return ToStr(v.GetAsString()); })
         .def("__copy__", [](const KRStvValue& v) { return v; })
-        .def("__deepcopy__", [](const KRStvValue& v, const py::object&) { return v; });
+        .def("__deepcopy__", [](const KRStvValue& v, const py::object&) { return v; })
+        .def(py::pickle(
+            [](const KRStvValue& v) {
+                return py::make_tuple(static_cast<int>(v.GetType()), ToStr(v.GetAsString()));
+            },
+            [](const py::tuple& state) {
+                return KRStvValue(TypeArg(state[0].cast<Int32>()), state[1].cast<Text>().s);
+            }));
 
     m.def(
         "is_type",
-        [](std::int32_t type, const Text& text) {
-            return KRStvValueDataUtil::IsType(
-                static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type)),
-                KRStvValueData(text.s));
+        [](const Int32& type, const Text& text) {
+            return KRStvValueDataUtil::IsType(TypeArg(type), KRStvValueData(text.s));
         },
         py::arg("type"), py::arg("text"),
         "Whether `text` reads as `type` (the empty text reads as every type).");

@@ -1,7 +1,10 @@
 // Variables: the wrappers of the four kinds. A wrapper owns a free variable; once the variable
 // is in a container, the wrapper refers to it there (see ContainerState).
 #include "KRStvPy.h"
+#include "KRStvPyArgs.h"
 
+#include <cstdio>
+#include <string>
 #include <utility>
 
 namespace KRStvPy {
@@ -69,34 +72,112 @@ std::unique_ptr<Wrapper> Owning(KRStvStorageVariable* stv) {
     return wrapper;
 }
 
+// The variable object of `self` when its C++ object exists (wrappers of every kind are
+// a PyVar at the start of their own class W), else null.
+template <class W>
+PyVar* VarOf(PyObject* self) {
+    const py::detail::value_and_holder vh =
+        reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder();
+    return vh.holder_constructed() ? static_cast<W*>(vh.value_ptr()) : nullptr;
+}
+
+// The garbage collector sees the link of a variable object to its container's object (the
+// container's object sees the other way), so that the cycle of the two is collected.
+template <class W>
+py::custom_type_setup Collected() {
+    return py::custom_type_setup([](PyHeapTypeObject* heapType) {
+        PyTypeObject* type = &heapType->ht_type;
+        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+        type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) {
+            Py_VISIT(Py_TYPE(self));
+            if (PyVar* var = VarOf<W>(self)) {
+                Py_VISIT(var->m_owner.ptr());
+            }
+            return 0;
+        };
+        type->tp_clear = [](PyObject* self) {
+            if (PyVar* var = VarOf<W>(self)) {
+                const py::object owner = std::move(var->m_owner);
+            }
+            return 0;
+        };
+    });
+}
+
+// <krstv.UserDefinedVariable name='T' value_type=DOUBLE handle=3 at 0x...>: the class, the
+// definition's name and value type, the handle (None while free), and whether it has left.
+py::str Repr(const PyVar& v) {
+    const py::object self = py::cast(&v, py::return_value_policy::reference);
+    const py::handle cls = py::type::handle_of(self);
+    std::string out = "<" + std::string(py::str(cls.attr("__module__"))) + "." +
+                      std::string(py::str(cls.attr("__qualname__")));
+    if (v.m_left) {
+        out += " handle=" + std::to_string(v.m_h) + ", left its container";
+    } else {
+        KRStvStorageVariable* stv = v.Get();
+        out += " name=" + std::string(py::repr(ToStr(stv->GetName())));
+        const py::object vt = Member(EEnum::eValueType, stv->GetValueType());
+        out +=
+            " value_type=" + std::string(py::str(py::hasattr(vt, "name") ? vt.attr("name") : vt));
+        KRStvStorageVariableTypesConstVisitor visitor(true);
+        stv->Accept(&visitor);
+        if (visitor.m_types.m_pSysv != nullptr) {
+            out += " kind=" + std::to_string(visitor.m_types.m_pSysv->GetTypeSysv());
+        } else if (visitor.m_types.m_pStrv != nullptr) {
+            out += " stream_type=" + std::to_string(visitor.m_types.m_pStrv->GetStrvType());
+        }
+        out += " handle=" + (v.m_owned ? std::string("None") : std::to_string(v.m_h));
+    }
+    char at[32];
+    std::snprintf(at, sizeof at, " at %p>", static_cast<const void*>(self.ptr()));
+    return py::str(out + at);
+}
+
 }  // namespace
 
 void BindVariables(py::module_& m) {
     py::class_<PyVar> base(
         m, "StorageVariable",
-        "A storage variable. Free, the object owns its variable; after StorageVariableContainer."
-        "add it is the container's, the same object as the container's entry, and keeps the "
-        "container alive; once the variable leaves the container every use raises ValueError. "
-        "Holds the GIL throughout.");
+        "A storage variable. Free, the object owns its variable; once added to a "
+        "StorageVariableContainer it is the container's: the container keeps this very object "
+        "(with the attributes of a subclass) while the variable is in it, and the object keeps "
+        "the container alive; once the variable leaves the container every use raises "
+        "ValueError. Not picklable or copyable (it has identity): pickle its properties. "
+        "Holds the GIL throughout.",
+        Collected<PyVar>());
     DefDefinitionAttributes(base);
     base.def_property(
             "properties", [](const PyVar& v) { return v.Get()->GetProperties(); },
-            [](PyVar& v, const Stv::Properties& p) { v.Get()->SetProperties(p); },
+            [](PyVar& v, const py::object& o) {
+                const Stv::Properties p = Arg<Stv::Properties>(o, "properties", "Properties");
+                v.Get()->SetProperties(p);
+            },
             "A copy of the definition; assigning replaces it whole.")
         .def_property_readonly("visible", [](const PyVar& v) { return v.Get()->IsVisible(); })
         .def("is_valid", [](const PyVar& v) { return v.Get()->IsValid(); })
-        .def("is_valid_ascii", [](const PyVar& v) { return v.Get()->IsValidASCII(); });
+        .def("is_valid_ascii", [](const PyVar& v) { return v.Get()->IsValidASCII(); })
+        .def("__repr__", &Repr)
+        .def("__reduce_ex__", [](const PyVar& v, const py::object&) -> py::object {
+            const py::object self = py::cast(&v, py::return_value_policy::reference);
+            const std::string cls = py::str(py::type::handle_of(self).attr("__qualname__"));
+            throw py::type_error("a " + cls +
+                                 " cannot be pickled or copied: a variable has identity (it "
+                                 "belongs to at most one container); pickle or copy its "
+                                 "properties and make a new variable from them");
+        });
 
-    py::class_<PyUdv, PyVar>(m, "UserDefinedVariable", "A variable defined by the user.")
+    py::class_<PyUdv, PyVar>(m, "UserDefinedVariable", "A variable defined by the user.",
+                             Collected<PyUdv>())
         .def(py::init([](const Stv::Properties& p) {
                  return Owning<PyUdv>(new KRStvUserDefinedVariable(p));
              }),
              py::arg("properties"));
 
-    py::class_<PySysv, PyVar>(m, "SystemVariable", "A system variable of one kind.")
-        .def(py::init([](std::int32_t kind, const Stv::Properties& p, bool visible) {
-                 return Owning<PySysv>(
-                     new KRStvSystemVariable(static_cast<Stv::ETypeSysv>(kind), p, visible));
+    py::class_<PySysv, PyVar>(m, "SystemVariable", "A system variable of one kind.",
+                              Collected<PySysv>())
+        .def(py::init([](const Int32& kind, const Stv::Properties& p, bool visible) {
+                 return Owning<PySysv>(new KRStvSystemVariable(
+                     static_cast<Stv::ETypeSysv>(kind.Get("kind")), p, visible));
              }),
              py::arg("kind"), py::arg("properties"), py::arg("visible") = true)
         .def_property_readonly("kind", [](const PyVar& v) {
@@ -104,10 +185,11 @@ void BindVariables(py::module_& m) {
         });
 
     py::class_<PyStrv, PyVar>(m, "StreamVariable",
-                              "A stream variable of one stream type (always free text).")
-        .def(py::init([](std::int32_t streamType, const Stv::Properties& p) {
-                 return Owning<PyStrv>(
-                     new KRStvStreamVariable(static_cast<Stv::EStrvType>(streamType), p));
+                              "A stream variable of one stream type (always free text).",
+                              Collected<PyStrv>())
+        .def(py::init([](const Int32& streamType, const Stv::Properties& p) {
+                 return Owning<PyStrv>(new KRStvStreamVariable(
+                     static_cast<Stv::EStrvType>(streamType.Get("stream_type")), p));
              }),
              py::arg("stream_type"), py::arg("properties"))
         .def_property_readonly("stream_type", [](const PyVar& v) {
@@ -116,7 +198,8 @@ void BindVariables(py::module_& m) {
 
     py::class_<PyPhysStrv, PyStrv>(m, "PhysStreamVariable",
                                    "A stream variable of stream type 3 with a physical type and "
-                                   "unit.")
+                                   "unit.",
+                                   Collected<PyPhysStrv>())
         .def(py::init([](const Text& physType, const Text& physUnit, const Stv::Properties& p) {
                  return Owning<PyPhysStrv>(new KRStvPhysStreamVariable(physType.s, physUnit.s, p));
              }),
@@ -124,11 +207,17 @@ void BindVariables(py::module_& m) {
         .def_property(
             "phys_type",
             [](const PyVar& v) { return ToStr(As<KRStvPhysStreamVariable>(v)->GetPhysType()); },
-            [](PyVar& v, const Text& t) { As<KRStvPhysStreamVariable>(v)->SetPhysType(t.s); })
+            [](PyVar& v, const py::object& o) {
+                const Text t = Arg<Text>(o, "phys_type", "str");
+                As<KRStvPhysStreamVariable>(v)->SetPhysType(t.s);
+            })
         .def_property(
             "phys_unit",
             [](const PyVar& v) { return ToStr(As<KRStvPhysStreamVariable>(v)->GetPhysUnit()); },
-            [](PyVar& v, const Text& t) { As<KRStvPhysStreamVariable>(v)->SetPhysUnit(t.s); });
+            [](PyVar& v, const py::object& o) {
+                const Text t = Arg<Text>(o, "phys_unit", "str");
+                As<KRStvPhysStreamVariable>(v)->SetPhysUnit(t.s);
+            });
 }
 
 }  // namespace KRStvPy

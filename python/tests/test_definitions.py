@@ -83,7 +83,7 @@ def test_attributes_read_what_was_written(make) -> None:  # type: ignore[no-unty
     ("name", 1, TypeError),
     ("range", (1.0,), TypeError),
     ("predefined_strings", "ab", TypeError),
-    ("scope", 2**40, TypeError),
+    ("scope", 2**40, OverflowError),
 ])
 def test_attribute_errors(name: str, value: object, error: type) -> None:
     with pytest.raises(error):
@@ -145,8 +145,9 @@ def test_registered_kinds() -> None:
         krstv.set_text(61011, "Height")  # looked up anew for each variable
         assert krstv.create_system_variable(-5).name == "Height"  # type: ignore[union-attr]
         assert not r5.closed and r5.kind == -5
-        del r2
-        gc.collect()  # collected: taken out
+        with pytest.warns(ResourceWarning, match="system kind 2 was still registered"):
+            del r2
+            gc.collect()  # collected: taken out
         assert 2 not in krstv.system_kinds()
     assert r5.closed and krstv.system_kinds() == before
     r5.close()  # again: nothing happens

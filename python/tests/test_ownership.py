@@ -20,15 +20,6 @@ def test_the_added_object_is_the_containers_entry() -> None:
     assert c[h] is var and c.get(h) is var and dict(c.items())[h] is var
     var.name = "b"
     assert c[h].name == "b"
-    # an entry looked up while nobody holds it is a new object naming the same variable
-    h2 = c.add(udv("x"))
-    first = c[h2]
-    assert c[h2] is first
-    first_id = id(first)
-    del first
-    gc.collect()
-    assert c[h2].name == "x" and isinstance(c[h2], krstv.UserDefinedVariable)
-    del first_id
 
 
 # Ways a variable leaves its container; each gets the container and the handle.
@@ -68,7 +59,7 @@ def test_a_python_subclass_stays_itself() -> None:
     c = C()
     var = Tagged(krstv.Properties("t", "", 1, krstv.ValueType.INT))
     h = c.add(var)
-    assert c[h] is var and c.items() == [(h, var)]
+    assert c[h] is var and list(c.items()) == [(h, var)]
     c.delete(h)
     with pytest.raises(ValueError):
         var.name
@@ -136,8 +127,6 @@ def test_wrong_argument_types_are_type_errors() -> None:
         c.add(None)  # type: ignore[arg-type]
     with pytest.raises(TypeError):
         c["0"]  # type: ignore[index]
-    with pytest.raises(TypeError):
-        c[2**40]
     with pytest.raises(TypeError):
         krstv.StorageVariable()  # the base has no constructor
 

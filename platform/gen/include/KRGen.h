@@ -1,4 +1,5 @@
-// Umbrella header of the general support library stand-in.
+/// @file
+/// Umbrella header of the general support library stand-in.
 #ifndef KRGEN_H_
 #define KRGEN_H_
 

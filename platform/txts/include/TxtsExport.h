@@ -1,4 +1,5 @@
-// Export macro of the text-resource library.
+/// @file
+/// Export macro of the text-resource library.
 #ifndef TXTS_EXPORT_H_
 #define TXTS_EXPORT_H_
 
@@ -9,6 +10,7 @@
 #define KRTXTS_API __declspec(dllimport)
 #endif
 #else
+/// Marks the exported interface of the library (its functions).
 #define KRTXTS_API __attribute__((visibility("default")))
 #endif
 
