@@ -323,6 +323,6 @@ for _enum_class in _ENUMS:
     _install(_enum_class, __str__=_enum.Enum.__str__)
 
 for _name in exported() + ["format"]:
-    _obj = getattr(_krstv, _name)
+    _obj = getattr(_documents if _name in _documents.__all__ else _krstv, _name)
     if isinstance(_obj, type):
         _obj.__module__ = "krstv"
