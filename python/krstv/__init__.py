@@ -12,6 +12,7 @@ krstv.format.
 
 from ._krstv import *  # noqa: F401,F403  (the extension's public names)
 from ._krstv import format  # noqa: F401
-from . import _python
+from ._documents import *  # noqa: F401,F403  (definitions and values as JSON documents)
+from . import _documents, _python
 
 __all__ = _python.exported()

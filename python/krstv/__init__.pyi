@@ -2,12 +2,16 @@
 # in __all__, so that `from krstv import *` does not hide the builtin.
 from ._krstv import *
 from ._krstv import format as format
+from ._documents import *
 
 __all__ = [
     "CheckResult",
+    "DefinitionError",
+    "DefinitionWarning",
     "KeyMapping",
     "PhysStreamVariable",
     "PredefType",
+    "Problem",
     "Properties",
     "StorageVariable",
     "StorageVariableContainer",
@@ -20,6 +24,8 @@ __all__ = [
     "ValueType",
     "ValueUpdate",
     "check",
+    "check_definitions",
+    "check_properties",
     "check_text",
     "check_texts",
     "create_all_system_variables",
@@ -27,13 +33,19 @@ __all__ = [
     "create_stream_variable",
     "create_system_variable",
     "create_user_defined_variable",
+    "definitions_schema",
+    "dump_definitions",
+    "dump_values",
     "get_default_locale",
     "get_text",
     "is_format_valid",
     "is_type",
+    "load_definitions",
+    "load_values",
     "register_system_kind",
     "remove_text",
     "set_default_locale",
     "set_text",
     "system_kinds",
+    "values_schema",
 ]

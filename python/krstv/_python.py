@@ -1,7 +1,8 @@
 """What the package adds in Python to the classes of the extension krstv._krstv: the conversion of
 values to and from Python's own objects, the number protocols of values, the comparison, repr
 and pickling of definitions, the mapping protocol of the storage variable container and the str
-of the enumerations. Nothing here is exported; the package exports the extension's names."""
+of the enumerations. Nothing here is exported; the package exports the extension's names and
+those of its documents (krstv._documents)."""
 
 from __future__ import annotations
 
@@ -10,7 +11,7 @@ import datetime as _dt
 import enum as _enum
 from typing import Any, Callable, Optional, Union
 
-from . import _krstv
+from . import _documents, _krstv
 from ._krstv import CheckResult, PredefType, Properties, StorageVariableContainer, Value
 from ._krstv import ValueType, ValueUpdate
 
@@ -33,8 +34,10 @@ def _install(cls: type, **attributes: object) -> None:
 
 def exported() -> list[str]:
     """The names the package exports: every public name of the extension but `format`, which
-    would hide the builtin after `from krstv import *` (krstv.format stays)."""
-    return sorted(n for n in vars(_krstv) if not n.startswith("_") and n != "format")
+    would hide the builtin after `from krstv import *` (krstv.format stays), and the names of
+    the documents."""
+    names = {n for n in vars(_krstv) if not n.startswith("_") and n != "format"}
+    return sorted(names | set(_documents.__all__))
 
 
 # --- Values ---------------------------------------------------------------------------------
@@ -320,6 +323,6 @@ for _enum_class in _ENUMS:
     _install(_enum_class, __str__=_enum.Enum.__str__)
 
 for _name in exported() + ["format"]:
-    _obj = getattr(_krstv, _name)
+    _obj = getattr(_documents if _name in _documents.__all__ else _krstv, _name)
     if isinstance(_obj, type):
         _obj.__module__ = "krstv"

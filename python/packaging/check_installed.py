@@ -1,6 +1,6 @@
 """Checks an installed krstv as its user meets it: run by the interpreter of the installation
 (a venv, or Debian's with PYTHONPATH at an unpacked tree) with the installation's root as the
-argument. The package, its extension and the three libraries must all come from that root,
+argument. The package, its extension and the four libraries must all come from that root,
 and the stubs must be there."""
 
 import pathlib
@@ -23,9 +23,9 @@ def main() -> int:
     for line in pathlib.Path("/proc/self/maps").read_text().splitlines():
         path = line.split(maxsplit=5)[-1]
         name = path.rsplit("/", 1)[-1]
-        if name.startswith(("libKRStv.so", "libKRGen.so", "libKRTxts.so", "_krstv")):
+        if name.startswith(("libKRStv.so", "libKRStvJson.so", "libKRGen.so", "libKRTxts.so", "_krstv")):
             mapped.setdefault(name.split(".")[0], set()).add(pathlib.Path(path))
-    for library in ("_krstv", "libKRStv", "libKRGen", "libKRTxts"):
+    for library in ("_krstv", "libKRStv", "libKRStvJson", "libKRGen", "libKRTxts"):
         paths = mapped.get(library, set())
         if len(paths) != 1 or root not in next(iter(paths)).parents:
             failures.append(f"{library} loaded from {sorted(map(str, paths))}, not from {root}")
@@ -33,6 +33,10 @@ def main() -> int:
     value = krstv.Value.from_python(6.02e23)
     if value.type != krstv.ValueType.DOUBLE or value.to_python() != 6.02e23:
         failures.append(f"the extension does not work: {value!r}")
+
+    schema = krstv.definitions_schema()
+    if schema.get("$id") != "urn:krstv:schema:definitions:1":
+        failures.append(f"the package's definitions schema is not there: {schema.get('$id')!r}")
 
     for failure in failures:
         print(failure, file=sys.stderr)

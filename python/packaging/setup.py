@@ -19,7 +19,7 @@ setup(
     description="Storage variables: named, typed variables that carry their own definition",
     python_requires="==" + os.environ["KRSTV_PYTHON"] + ".*",
     packages=["krstv"],
-    package_data={"krstv": ["*.so", "*.so.*", "*.pyi", "py.typed"]},
+    package_data={"krstv": ["*.so", "*.so.*", "*.pyi", "py.typed", "schema/*.json"]},
     zip_safe=False,
     distclass=PrebuiltExtension,
 )

@@ -103,12 +103,17 @@ struct NotationArgs {
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
 void DefDefinitionAttributes(py::class_<PyVar>& cls);
 
+// The C++ container of a StorageVariableContainer object (TypeError for another object). What
+// is added to it directly has no variable object until it is looked up.
+KRStvStorageVariableContainer& StvContainerOf(py::handle container);
+
 void BindValues(py::module_& m);
 void BindProperties(py::module_& m);
 void BindVariables(py::module_& m);
 void BindFactory(py::module_& m);
 void BindContainers(py::module_& m);
 void BindChecking(py::module_& m);
+void BindDocuments(py::module_& m);
 
 }  // namespace KRStvPy
 

@@ -116,6 +116,7 @@ public:
     bool Has(const Int32& h) const { return h.fits && m_state->m_container.HasStv(h.value); }
 
     const KRStvStorageVariableContainer& Container() const { return m_state->m_container; }
+    KRStvStorageVariableContainer& Container() { return m_state->m_container; }
     // Counts the changes of the set of handles, which end an iteration.
     std::uint64_t Version() const { return m_version; }
 
@@ -305,6 +306,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> Pair(const py::handle& o, b
 }
 
 }  // namespace
+
+KRStvStorageVariableContainer& StvContainerOf(py::handle container) {
+    return container.cast<PyContainer&>().Container();
+}
 
 void BindContainers(py::module_& m) {
     using C = PyContainer;

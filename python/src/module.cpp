@@ -144,4 +144,5 @@ PYBIND11_MODULE(_krstv, m) {
     KRStvPy::BindFactory(m);
     KRStvPy::BindContainers(m);
     KRStvPy::BindChecking(m);
+    KRStvPy::BindDocuments(m);
 }

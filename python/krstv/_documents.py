@@ -1,0 +1,180 @@
+"""Definitions and values as JSON documents (format "krstv-definitions" / "krstv-values").
+
+A source is the document itself (a ``str`` whose first non-blank character is ``{``, or
+``bytes`` in UTF-8) or the path of a file that holds it (any other ``str``, or an
+``os.PathLike``). Reading is all or nothing: a document with an error raises
+``DefinitionError`` listing every problem found, and nothing is created; its warnings are
+issued as ``DefinitionWarning`` when it is read.
+"""
+
+from __future__ import annotations
+
+import json as _json
+import os as _os
+import warnings as _warnings
+from importlib import resources as _resources
+from typing import Any as _Any
+from typing import Literal as _Literal
+from typing import NamedTuple as _NamedTuple
+
+from . import _krstv
+
+__all__ = [
+    "DefinitionError",
+    "DefinitionWarning",
+    "Problem",
+    "check_definitions",
+    "check_properties",
+    "definitions_schema",
+    "dump_definitions",
+    "dump_values",
+    "load_definitions",
+    "load_values",
+    "values_schema",
+]
+
+
+class Problem(_NamedTuple):
+    """One problem of a document: where (line, column, JSON pointer) and why.
+
+    ``line`` and ``column`` are 1-based, the column counted in characters of the line; both are
+    0 for a problem without a position (an empty document, or ``check_properties``).
+    """
+
+    line: int
+    column: int
+    pointer: str
+    severity: _Literal["error", "warning"]
+    message: str
+
+    def __str__(self) -> str:
+        parts = []
+        if self.line > 0:
+            parts.append(f"line {self.line}, column {self.column}")
+        if self.pointer:
+            parts.append(self.pointer)
+        where = ", ".join(parts)
+        text = f"{where}: {self.message}" if where else self.message
+        return f"warning: {text}" if self.severity == "warning" else text
+
+
+class DefinitionError(ValueError):
+    """A document was refused; ``problems`` lists every problem found (errors and warnings)."""
+
+    def __init__(self, problems: list[Problem]) -> None:
+        self.problems = problems
+        errors = [p for p in problems if p.severity == "error"]
+        first = str(errors[0]) if errors else "the document was refused"
+        more = f" (and {len(errors) - 1} more errors)" if len(errors) > 1 else ""
+        super().__init__(first + more)
+
+
+class DefinitionWarning(UserWarning):
+    """A definition that is valid but will not do what it seems to (an int with a list, ...)."""
+
+
+_Source = _os.PathLike[str] | str | bytes
+
+
+def _document(source: _Source) -> bytes:
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return bytes(source)
+    if isinstance(source, str) and source.lstrip()[:1] in ("{", ""):
+        # Lone surrogates pass as they are and are refused by the reader at their byte.
+        return source.encode("utf-8", "surrogatepass")
+    if isinstance(source, (str, _os.PathLike)):
+        with open(_os.fspath(source), "rb") as f:
+            return f.read()
+    raise TypeError(f"source: expected str, bytes or os.PathLike, got {type(source).__name__}")
+
+
+def _problems(raw: list[tuple[int, int, str, str, str]]) -> list[Problem]:
+    return [Problem(*p) for p in raw]  # type: ignore[arg-type]
+
+
+def _accept(ok: bool, problems: list[Problem]) -> None:
+    if not ok:
+        raise DefinitionError(problems)
+    for p in problems:
+        _warnings.warn(DefinitionWarning(str(p)), stacklevel=3)
+
+
+def load_definitions(source: _Source) -> _krstv.StorageVariableContainer:
+    """A new container with the variables of a definitions document, in document order.
+
+    System variables come from the creators registered for their kinds (register them first);
+    the others get exactly the document's definition. Raises ``DefinitionError`` on any error,
+    ``OSError`` when a file cannot be read.
+    """
+    document = _document(source)
+    container = _krstv.StorageVariableContainer()
+    ok, raw = _krstv._read_definitions(document, container)
+    _accept(ok, _problems(raw))
+    return container
+
+
+def dump_definitions(container: _krstv.StorageVariableContainer) -> str:
+    """The definitions document of every variable of ``container``, in handle order.
+
+    The same container gives the same text; ``load_definitions`` of it gives the same
+    definitions field by field.
+    """
+    return _krstv._write_definitions(container)
+
+
+def check_definitions(source: _Source) -> list[Problem]:
+    """Every problem of a definitions document (errors and warnings), creating nothing."""
+    ok, raw = _krstv._read_definitions(_document(source), None)
+    return _problems(raw)
+
+
+def check_properties(properties: _krstv.Properties) -> list[Problem]:
+    """The errors of meaning and the warnings of one definition, as the reader finds them.
+
+    Pointers are relative to the variable ("/range"); there are no positions. Warnings name
+    what a checker will not enforce: a list on an int, a list of doubles without labels, a
+    range on a type that has none, a boolean without its two labels, scope 0.
+    """
+    return _problems(_krstv._check_properties(properties))
+
+
+def load_values(
+    source: _Source, container: _krstv.StorageVariableContainer
+) -> tuple[_krstv.ValueContainer, _krstv.KeyMapping]:
+    """The values of a values document read against ``container``, kept by key.
+
+    Each entry's text must be accepted by its variable (``check_text``). The n-th value gets
+    handle n in the new value container, and a key mapping entry (the variable's handle, the
+    entry's key or -1 without one, the value's handle). Raises ``DefinitionError`` on any error.
+    """
+    document = _document(source)
+    values = _krstv.ValueContainer()
+    mapping = _krstv.KeyMapping()
+    ok, raw = _krstv._read_values(document, container, values, mapping)
+    _accept(ok, _problems(raw))
+    return values, mapping
+
+
+def dump_values(
+    container: _krstv.StorageVariableContainer,
+    values: _krstv.ValueContainer,
+    mapping: _krstv.KeyMapping,
+) -> str:
+    """The values document of one entry per key mapping entry, in value-handle order."""
+    return _krstv._write_values(container, values, mapping)
+
+
+def _schema(name: str) -> dict[str, _Any]:
+    text = _resources.files(__package__).joinpath("schema", name).read_text(encoding="utf-8")
+    schema: dict[str, _Any] = _json.loads(text)
+    return schema
+
+
+def definitions_schema() -> dict[str, _Any]:
+    """The JSON Schema (draft 2020-12) of definitions documents, as a new dict."""
+    return _schema("definitions.schema.json")
+
+
+def values_schema() -> dict[str, _Any]:
+    """The JSON Schema (draft 2020-12) of values documents, as a new dict."""
+    return _schema("values.schema.json")
