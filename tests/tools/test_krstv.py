@@ -199,9 +199,12 @@ def test_documented_examples_are_read(tool, example, tmp_path):
     for i, document in enumerate(DOC_BLOCKS):
         path = tmp_path / f"{i}.json"
         path.write_text(json.dumps(document, ensure_ascii=False), "utf-8")
+        # Strict for definitions; a values document is read against the example, whose Stop
+        # has a mask with a warning.
         values = document["format"] == "krstv-values"
-        done = tool("validate", "--strict", *(["--definitions", example] if values else []), path)
+        done = tool("validate", *(["--definitions", example] if values else ["--strict"]), path)
         assert done.returncode == 0, done.stderr.decode("utf-8")
+        assert str(path) not in done.stderr.decode("utf-8")
 
 
 @pytest.mark.parametrize("kind", sorted(SCHEMAS))
@@ -229,8 +232,10 @@ def test_check_equals_the_example_program(tool, example):
     assert demo.returncode == done.returncode == 0
     assert done.stdout.decode("utf-8").splitlines() == \
         section(demo.stdout.decode("utf-8"), "Values", " values accepted.")
-    # The skipped lines alike, each with its line number.
-    assert done.stderr == demo.stderr
+    # The skipped lines alike, each with its line number, after the definitions' one warning.
+    warning, *skipped = done.stderr.decode("utf-8").splitlines(keepends=True)
+    assert warning.startswith(f"{example}:204:15: warning: /variables/11/mask: ")
+    assert "".join(skipped).encode("utf-8") == demo.stderr
 
 
 def test_check_json_lines(tool, example):
