@@ -102,7 +102,7 @@ struct ValueType<eVtBool> : ParsedValueType<eVtBool> {
 
 // The order of canonical int texts of type T, whose empty payload orders as its kDefaultText.
 template <EValueType T>
-EOrderResult DecideIntAs(const std::wstring& a, const std::wstring& b) noexcept {
+inline EOrderResult DecideIntAs(const std::wstring& a, const std::wstring& b) noexcept {
     constexpr std::wstring_view empty = ValueType<T>::kDefaultText;
     return order::DecideInt(a, b, empty.data(), empty.size());
 }

@@ -18,7 +18,7 @@ namespace order {
 // Three-way comparison of two digit runs of equal length: -1, 0 or 1. V is the scanning unit
 // (simd::Scan but in the tests that set the units side by side), as for the recognisers.
 template <class V = simd::Scan>
-int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
+inline int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
     const std::size_t i = V::MismatchIndex(a, b, n);
     if (i == n) {
         return 0;
@@ -28,7 +28,8 @@ int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcep
 
 // Three-way comparison of two runs of digits without leading zeros as numbers.
 template <class V = simd::Scan>
-int CompareDigitRuns(const wchar_t* a, std::size_t na, const wchar_t* b, std::size_t nb) noexcept {
+inline int CompareDigitRuns(const wchar_t* a, std::size_t na, const wchar_t* b,
+                            std::size_t nb) noexcept {
     if (na != nb) {
         return na < nb ? -1 : 1;
     }
@@ -38,7 +39,8 @@ int CompareDigitRuns(const wchar_t* a, std::size_t na, const wchar_t* b, std::si
 // Three-way comparison of two fraction digit runs (the digits after a decimal point): digits
 // that one run lacks count as zeros.
 template <class V = simd::Scan>
-int CompareFractions(const wchar_t* a, std::size_t na, const wchar_t* b, std::size_t nb) noexcept {
+inline int CompareFractions(const wchar_t* a, std::size_t na, const wchar_t* b,
+                            std::size_t nb) noexcept {
     const std::size_t n = na < nb ? na : nb;
     const std::size_t i = V::MismatchIndex(a, b, n);
     if (i < n) {

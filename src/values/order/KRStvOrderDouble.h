@@ -65,7 +65,7 @@ inline std::uint64_t ReadMantissa17(const DoubleShape& s, bool* inexact = nullpt
 // digits. Any number of significant digits (the writer gives the exact digits of a large
 // integral double), up to 32 characters in all.
 template <class V = simd::Scan>
-bool RecogniseDouble(const wchar_t* s, std::size_t n, DoubleShape* out) noexcept {
+inline bool RecogniseDouble(const wchar_t* s, std::size_t n, DoubleShape* out) noexcept {
     if (n == 0) {
         *out = DoubleShape{};  // an empty payload reads as 0.0
         return true;
@@ -220,7 +220,7 @@ inline std::uint32_t NextDigit(const DoubleShape& s, int i) noexcept {
 // digit is required, far more than the spacing of doubles (at most 22.2 such units above
 // 1e-307), so that the two cannot read as one double; closer pairs are left to the mantissas.
 template <class V = simd::Scan>
-int CompareMagnitude(const DoubleShape& a, const DoubleShape& b) noexcept {
+inline int CompareMagnitude(const DoubleShape& a, const DoubleShape& b) noexcept {
     if (a.exponent != b.exponent) {
         const bool aLess = a.exponent < b.exponent;
         const DoubleShape& lo = aLess ? a : b;
@@ -327,7 +327,7 @@ inline std::int64_t ShortReadingKey(std::uint64_t values, std::uint32_t negative
 
 // The order of two short readings; eUnknown unless both are such texts.
 template <class V = simd::Scan>
-EOrderResult DecideShortReadings(const std::wstring& a, const std::wstring& b) noexcept {
+inline EOrderResult DecideShortReadings(const std::wstring& a, const std::wstring& b) noexcept {
     const std::size_t na = a.size();
     const std::size_t nb = b.size();
     if ((na - 1 >= kShortReadingLength) | (nb - 1 >= kShortReadingLength)) {
@@ -359,7 +359,7 @@ EOrderResult DecideShortReadings(const std::wstring& a, const std::wstring& b) n
 
 // The order of two double texts of any shape the recogniser knows.
 template <class V = simd::Scan>
-EOrderResult DecideDoubleShapes(const std::wstring& a, const std::wstring& b) noexcept {
+inline EOrderResult DecideDoubleShapes(const std::wstring& a, const std::wstring& b) noexcept {
     DoubleShape x;
     DoubleShape y;
     if (!RecogniseDouble<V>(a.data(), a.size(), &x) ||

@@ -50,8 +50,8 @@ inline constexpr ByteBounds kDurationBounds[] = {
 // The common shape, "hh:mm:ss" and up to 7 fraction digits without days, recognised without
 // branches on the data; false sends the text to the general recogniser.
 template <class V = simd::Scan>
-bool RecogniseShortDuration(const wchar_t* p, std::size_t n, bool negative,
-                            DurationShape* out) noexcept {
+inline bool RecogniseShortDuration(const wchar_t* p, std::size_t n, bool negative,
+                                   DurationShape* out) noexcept {
     if ((n < 8) | (n == 9) | (n > 16)) {
         return false;
     }
@@ -69,7 +69,7 @@ bool RecogniseShortDuration(const wchar_t* p, std::size_t n, bool negative,
 
 // Any duration text after its sign (out->negative set already): days, the clock, a fraction.
 template <class V = simd::Scan>
-bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape* out) noexcept {
+inline bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape* out) noexcept {
     if (n < 8 || n > 25) {
         return false;
     }
@@ -135,7 +135,7 @@ bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape* out) n
 }
 
 template <class V = simd::Scan>
-bool RecogniseDuration(const std::wstring& text, DurationShape* out) noexcept {
+inline bool RecogniseDuration(const std::wstring& text, DurationShape* out) noexcept {
     const wchar_t* p = text.data();
     std::size_t n = text.size();
     if (n == 0) {
@@ -153,7 +153,7 @@ bool RecogniseDuration(const std::wstring& text, DurationShape* out) noexcept {
 }
 
 template <class V = simd::Scan>
-EOrderResult DecideDuration(const std::wstring& a, const std::wstring& b) noexcept {
+inline EOrderResult DecideDuration(const std::wstring& a, const std::wstring& b) noexcept {
     DurationShape x;
     DurationShape y;
     if (!RecogniseDuration<V>(a, &x) || !RecogniseDuration<V>(b, &y)) {

@@ -19,7 +19,7 @@ struct IntShape {
 };
 
 template <class V = simd::Scan>
-bool RecogniseInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
+inline bool RecogniseInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
     if (n - 1 > 10) {
         return false;  // empty, or longer than "-2147483648"
     }
@@ -40,8 +40,8 @@ bool RecogniseInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
 
 // `emptyText` is what an empty payload orders as ("0" for int, "-1" for int-or-none).
 template <class V = simd::Scan>
-EOrderResult DecideInt(const std::wstring& a, const std::wstring& b, const wchar_t* emptyText,
-                       std::size_t emptySize) noexcept {
+inline EOrderResult DecideInt(const std::wstring& a, const std::wstring& b,
+                              const wchar_t* emptyText, std::size_t emptySize) noexcept {
     IntShape x;
     IntShape y;
     if (!RecogniseInt<V>(a.empty() ? emptyText : a.data(), a.empty() ? emptySize : a.size(), &x) ||

@@ -63,7 +63,7 @@ inline constexpr ByteBounds kTimeTail[] = {
 // kTimeLo and kTimeHi, n from 20 to 28 but not 21: two blocks of 16 bytes, the second
 // overlapping the first.
 template <class V = simd::Scan>
-bool RecogniseTimeCharacters(const wchar_t* s, std::size_t n) noexcept {
+inline bool RecogniseTimeCharacters(const wchar_t* s, std::size_t n) noexcept {
     using Bytes = typename V::Bytes16;
     const bool headOk = Bytes(s).Within(kTimeHead);
     const bool tailOk = Bytes(s + 12, s + n - 8).Within(kTimeTail[n - 20]);
@@ -73,7 +73,7 @@ bool RecogniseTimeCharacters(const wchar_t* s, std::size_t n) noexcept {
 // "YYYY-MM-DDThh:mm:ss[.f{1,7}]Z" with a real date of the years 1 to 9999, or "@" with the
 // tick count of the canonical writer outside them.
 template <class V = simd::Scan>
-bool RecogniseTime(const std::wstring& text, TimeShape* out) noexcept {
+inline bool RecogniseTime(const std::wstring& text, TimeShape* out) noexcept {
     const wchar_t* s = text.data();
     const std::size_t n = text.size();
     if (n == 0) {
@@ -126,7 +126,7 @@ bool RecogniseTime(const std::wstring& text, TimeShape* out) noexcept {
 }
 
 template <class V = simd::Scan>
-EOrderResult DecideTime(const std::wstring& a, const std::wstring& b) noexcept {
+inline EOrderResult DecideTime(const std::wstring& a, const std::wstring& b) noexcept {
     TimeShape x;
     TimeShape y;
     if (!RecogniseTime<V>(a, &x) || !RecogniseTime<V>(b, &y)) {
