@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -59,21 +60,26 @@ bool IsTextAllowed(const KRStvStorageVariable& variable, const std::wstring& tex
     return std::find(strings.begin(), strings.end(), text) != strings.end();
 }
 
+// The class of the checker that serves T, as the table of value types names it.
+template <Stv::EValueType T>
+using CheckerOf = std::remove_cvref_t<decltype(std::declval<const KRStvValueCheckerContainer&>().*
+                                               Stv::detail::ValueType<T>::kChecker)>;
+
 // The decision of the checker that serves T on a payload that has been read: `v` is what it
 // read as, null for the empty payload. Check reads and then decides with this, and so does
 // CheckText, which has read the text once already.
 template <Stv::EValueType T, class N>
 bool IsAllowedAs(const KRStvStorageVariable& variable, const N* v) {
-    constexpr Stv::detail::ECheckKind kind = Stv::detail::ValueType<T>::kCheck;
-    if constexpr (kind == Stv::detail::ECheckKind::eDouble) {
+    if constexpr (std::is_same_v<CheckerOf<T>, KRStvValueCheckerDouble>) {
         // The empty payload reads as the type, but the double checker wants a number.
         return v != nullptr && IsDoubleAllowed(variable, *v);
-    } else if constexpr (kind == Stv::detail::ECheckKind::eText) {
+    } else if constexpr (std::is_same_v<CheckerOf<T>, KRStvValueCheckerText>) {
         // The empty payload reads as the empty text, the type's default.
         return IsTextAllowed(variable, v != nullptr ? *v : Stv::detail::ValueType<T>::Default());
     } else {
         // The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty
         // payload, and any text that reads as the type, which the reading has established.
+        static_assert(std::is_same_v<CheckerOf<T>, KRStvValueCheckerDefault>);
         return true;
     }
 }
@@ -168,30 +174,10 @@ KRStvValueCheckerContainer* KRStvValueCheckerContainer::Instance() {
 }
 
 const KRStvValueChecker* KRStvValueCheckerContainer::GetChecker(Stv::EValueType type) const {
-    using Stv::detail::ECheckKind;
     return Stv::detail::VisitValueType(
         type,
         [this](auto tag) -> const KRStvValueChecker* {
-            constexpr Stv::EValueType T = decltype(tag)::value;
-            constexpr ECheckKind kind = Stv::detail::ValueType<T>::kCheck;
-            if constexpr (kind == ECheckKind::eDouble) {
-                return &m_checkerDouble;
-            } else if constexpr (kind == ECheckKind::eText) {
-                return &m_checkerString;
-            } else if constexpr (T == Stv::eVtBool) {  // a default checker of its own each
-                return &m_checkerBool;
-            } else if constexpr (T == Stv::eVtInt) {
-                return &m_checkerInt;
-            } else if constexpr (T == Stv::eVtTime) {
-                return &m_checkerTime;
-            } else if constexpr (T == Stv::eVtDuration) {
-                return &m_checkerDuration;
-            } else if constexpr (T == Stv::eVtStringFree) {
-                return &m_checkerStringFree;
-            } else {
-                static_assert(T == Stv::eVtIntOrNone);
-                return &m_checkerIntOrNone;
-            }
+            return &(this->*Stv::detail::ValueTypeOf<decltype(tag)>::kChecker);
         },
         [this]() -> const KRStvValueChecker* { return &m_checkerNull; });
 }

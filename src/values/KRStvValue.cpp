@@ -1,21 +1,13 @@
 // Typed values: making them from text and ordering them.
 #include "KRStvValue.h"
 
-#include "KRStvValueDetail.h"
-#include "KRStvValueOrder.h"
-#include "KRStvValueTypes.h"
-
 #include <string>
 #include <utility>
 
-namespace {
+#include "values/KRStvValueDetail.h"
+#include "values/KRStvValueTypes.h"
 
-// Reads both payloads of type T and compares what they read as; out of line, so that its
-// stack frame and saved registers stay off the path of canonical texts.
-template <Stv::EValueType T>
-[[gnu::noinline]] bool LessReadOutOfLine(const std::wstring& a, const std::wstring& b) {
-    return Stv::detail::LessReadAs<T>(a, b);
-}
+namespace {
 
 // The answer of an order of canonical texts, else what `fallback` gives.
 template <class Fallback>
@@ -32,22 +24,16 @@ bool LessOr(Stv::detail::EOrderResult decided, const std::wstring& a, const std:
     return fallback(a, b);
 }
 
-// The double texts that are not both short readings: every shape, else reading both.
-[[gnu::noinline]] bool LessDoubleShapes(const std::wstring& a, const std::wstring& b) {
-    return LessOr(Stv::detail::order::DecideDoubleShapes(a, b), a, b,
-                  LessReadOutOfLine<Stv::eVtDouble>);
-}
-
-// What decides the typed order of two payloads of a parsed type T: the order of canonical
-// texts where it recognises both, else reading both. One function per type, so that its order
-// of canonical texts is inlined whole; for double only the short readings, the other shapes
-// out of line behind them.
-template <Stv::EValueType T>
-[[gnu::noinline]] bool LessParsed(const std::wstring& a, const std::wstring& b) {
-    if constexpr (T == Stv::eVtDouble) {
-        return LessOr(Stv::detail::order::DecideShortReadings(a, b), a, b, LessDoubleShapes);
+// The typed order of two payloads of a parsed type T from the steps S of its order of
+// canonical texts on: the first step inline, the rest out of line behind it, reading both
+// texts last. One function per type, so that its first step is inlined whole; for double the
+// short readings, the other shapes out of line behind them.
+template <Stv::EValueType T, class S>
+[[gnu::noinline]] bool LessBySteps(const std::wstring& a, const std::wstring& b) {
+    if constexpr (S::kEmpty) {
+        return Stv::detail::LessReadAs<T>(a, b);
     } else {
-        return LessOr(Stv::detail::LessCanonicalAs<T>(a, b), a, b, LessReadOutOfLine<T>);
+        return LessOr(S::kFirst(a, b), a, b, LessBySteps<T, typename S::Next>);
     }
 }
 
@@ -105,7 +91,8 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
             if constexpr (Stv::detail::ValueTypeOf<decltype(tag)>::kText) {
                 return false;  // not reached: the text types are ordered above
             } else {
-                return LessParsed<decltype(tag)::value>(x, y);
+                constexpr Stv::EValueType T = decltype(tag)::value;
+                return LessBySteps<T, typename Stv::detail::ValueType<T>::Order>(x, y);
             }
         },
         [] { return false; });  // no two values of a number that is no value type are ordered

@@ -2,13 +2,14 @@
 #include "KRGenConvert.h"
 #include "KRGenTime.h"
 #include "KRStvValue.h"
-#include "KRStvValueDetail.h"
-#include "KRStvValueTypes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+
+#include "values/KRStvValueDetail.h"
+#include "values/KRStvValueTypes.h"
 
 // All of these are constant-initialised: they exist before any code of the library runs,
 // so other static initialisers may read them in any order.

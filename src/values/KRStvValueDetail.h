@@ -3,15 +3,16 @@
 #ifndef KRSTV_VALUE_DETAIL_H_
 #define KRSTV_VALUE_DETAIL_H_
 
-#include "KRStvSimd.h"
 #include "KRStvValue.h"
-#include "KRStvValueTypes.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#include "values/KRStvSimd.h"
+#include "values/KRStvValueTypes.h"
 
 namespace Stv::detail {
 

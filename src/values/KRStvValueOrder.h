@@ -6,20 +6,15 @@
 #define KRSTV_VALUE_ORDER_H_
 
 #include "KRStvValue.h"
-#include "KRStvValueDetail.h"
-#include "KRStvValueTypes.h"
 
 #include <string>
-#include <string_view>
 
-#include "values/order/KRStvOrderDouble.h"
-#include "values/order/KRStvOrderDuration.h"
-#include "values/order/KRStvOrderInt.h"
-#include "values/order/KRStvOrderTime.h"
+#include "values/KRStvValueDetail.h"
+#include "values/KRStvValueTypes.h"
 
 namespace Stv::detail {
 
-// The order of canonical texts (one file per type under order/)
+// The order of canonical texts (one file per type under order/, its steps in the table)
 //
 // Each text is first recognised: its shape is checked strictly, every character included, and
 // anything the recogniser does not know (another spelling, a value the reader would refuse)
@@ -30,18 +25,7 @@ namespace Stv::detail {
 // the text types).
 template <EValueType T>
 EOrderResult LessCanonicalAs(const std::wstring& a, const std::wstring& b) noexcept {
-    if constexpr (T == eVtInt || T == eVtIntOrNone) {
-        constexpr std::wstring_view empty = ValueType<T>::kDefaultText;
-        return order::DecideInt(a, b, empty.data(), empty.size());
-    } else if constexpr (T == eVtDouble) {
-        return order::DecideDouble(a, b);
-    } else if constexpr (T == eVtTime) {
-        return order::DecideTime(a, b);
-    } else if constexpr (T == eVtDuration) {
-        return order::DecideDuration(a, b);
-    } else {
-        return EOrderResult::eUnknown;
-    }
+    return ValueType<T>::Order::Decide(a, b);
 }
 
 // LessCanonicalAs of a type given at run time; eUnknown for a number that is no value type.

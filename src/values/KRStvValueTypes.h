@@ -1,121 +1,173 @@
 // The value types in one table: per type its native type, the preset a parse starts from, what
-// an empty payload reads as, the canonical writer, the order of natives and the checker and
-// formatter kinds that serve it; and the one dispatch from a run-time type to its entry.
-// Internal and header-only; read-only, so usable on any thread.
+// an empty payload reads as, the canonical writer, the order of natives, the steps of its order
+// of canonical texts, the checker that serves it and the formatter kind that shows it; and the
+// one dispatch from a run-time type to its entry. What the public traits and readers say
+// (native type, text type, default) is taken from them. Internal and header-only; read-only,
+// so usable on any thread.
 #ifndef KRSTV_VALUE_TYPES_H_
 #define KRSTV_VALUE_TYPES_H_
 
 #include "KRGenConvert.h"
 #include "KRGenTime.h"
 #include "KRStvValue.h"
+#include "KRStvValueChecker.h"
 
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-namespace Stv::detail {
+#include "values/order/KRStvOrderDouble.h"
+#include "values/order/KRStvOrderDuration.h"
+#include "values/order/KRStvOrderInt.h"
+#include "values/order/KRStvOrderTime.h"
 
-// Which checker of the checker container serves a value type (the null checker serves every
-// number that is not a value type).
-enum class ECheckKind : unsigned char {
-    eOwnDefault,  // a default checker of the type's own: accepts what reads as the type
-    eDouble,      // the double checker, against the variable's predefinition
-    eText,        // the text checker, against the variable's predefined strings
-};
+namespace Stv::detail {
 
 // Which formatter of the formatter container shows a value of the type.
 enum class EFormatKind : unsigned char { ePayload, eBoolean, eDouble, eTime, eDuration };
 
+// The order of canonical texts of a type as steps, each a function of two texts that decides
+// or leaves the pair to the next step (eUnknown); after the last, the texts are read. No step:
+// the type has no such order (bool and the text types).
+template <auto... Steps>
+struct OrderSteps;
+
+template <>
+struct OrderSteps<> {
+    static constexpr bool kEmpty = true;
+    static EOrderResult Decide(const std::wstring& /*a*/, const std::wstring& /*b*/) noexcept {
+        return EOrderResult::eUnknown;
+    }
+};
+
+template <auto First, auto... Rest>
+struct OrderSteps<First, Rest...> {
+    static constexpr bool kEmpty = false;
+    static constexpr auto kFirst = First;
+    using Next = OrderSteps<Rest...>;
+    // Every step in turn, inline.
+    static EOrderResult Decide(const std::wstring& a, const std::wstring& b) noexcept {
+        const EOrderResult first = First(a, b);
+        return first != EOrderResult::eUnknown ? first : Next::Decide(a, b);
+    }
+};
+
 // One entry per value type. Every entry has Native, kText, Default() (what an empty payload
-// reads as), kCheck and kFormat; a parsed type also Preset() (where a parse starts), Write()
-// (the canonical text) and Less() (the typed order of natives).
+// reads as), Order (the steps of its order of canonical texts), kChecker (the member of the
+// checker container that serves it) and kFormat; a parsed type also Preset() (where a parse
+// starts), Write() (the canonical text) and Less() (the typed order of natives).
 template <EValueType T>
 struct ValueType;
 
+// What the public interface says of type T: its reader's native type, whether it is a text
+// type, and its default.
+template <EValueType T>
+struct PublicValueType {
+    using Native = typename KRStvValueDataConvert<T>::NativeType;
+    static constexpr bool kText = KRStvValueTypeTraits<T>::ms_bStringType;
+    // What an empty payload reads as.
+    static const Native& Default() noexcept { return KRStvValueTypeTraits<T>::ms_tDefault; }
+
+    static_assert(KRStvValueTypeTraits<T>::ms_eVt == T);
+    static_assert(
+        std::is_same_v<std::remove_cv_t<decltype(KRStvValueTypeTraits<T>::ms_tDefault)>, Native>);
+};
+
 // A type held as text: stored, read and written unchanged; ordered by code units.
 template <EValueType T>
-struct TextValueType {
-    using Native = std::wstring;
-    static constexpr bool kText = true;
-    static const Native& Default() noexcept { return KRStvValueTypeTraits<T>::ms_tDefault; }
+struct TextValueType : PublicValueType<T> {
+    static_assert(PublicValueType<T>::kText);
+    using Order = OrderSteps<>;
 };
 
 // A type read by Gen::convert into its native type and written by Gen::convert2str, whose
 // text reads back as the same value.
-template <EValueType T, class N>
-struct ParsedValueType {
-    using Native = N;
-    static constexpr bool kText = false;
-    // What an empty payload reads as.
-    static const Native& Default() noexcept { return KRStvValueTypeTraits<T>::ms_tDefault; }
+template <EValueType T>
+struct ParsedValueType : PublicValueType<T> {
+    static_assert(!PublicValueType<T>::kText);
+    using Native = typename PublicValueType<T>::Native;
     // The canonical text of a native value.
     static std::wstring Write(const Native& v) { return Gen::convert2str(v); }
 };
 
 template <>
-struct ValueType<eVtBool> : ParsedValueType<eVtBool, bool> {
+struct ValueType<eVtBool> : ParsedValueType<eVtBool> {
     static Native Preset() noexcept { return false; }
     static bool Less(Native a, Native b) noexcept { return !a && b; }  // false before true
-    static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;
+    using Order = OrderSteps<>;
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerBool;
     static constexpr EFormatKind kFormat = EFormatKind::eBoolean;
 };
 
+// The order of canonical int texts of type T, whose empty payload orders as its kDefaultText.
+template <EValueType T>
+inline EOrderResult DecideIntAs(const std::wstring& a, const std::wstring& b) noexcept {
+    constexpr std::wstring_view empty = ValueType<T>::kDefaultText;
+    return order::DecideInt(a, b, empty.data(), empty.size());
+}
+
 // The two integer types: alike but for the default of an empty payload.
 template <EValueType T>
-struct IntValueType : ParsedValueType<T, int> {
+struct IntValueType : ParsedValueType<T> {
     static int Preset() noexcept { return 0; }  // also for int-or-none: a failed parse leaves 0
     static bool Less(int a, int b) noexcept { return a < b; }
-    static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;
+    using Order = OrderSteps<&DecideIntAs<T>>;
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
 };
 
 template <>
 struct ValueType<eVtInt> : IntValueType<eVtInt> {
     static constexpr std::wstring_view kDefaultText = L"0";  // Write(Default())
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerInt;
 };
 
 template <>
-struct ValueType<eVtDouble> : ParsedValueType<eVtDouble, double> {
+struct ValueType<eVtDouble> : ParsedValueType<eVtDouble> {
     static Native Preset() noexcept { return 0.0; }
     static bool Less(Native a, Native b) noexcept { return a < b; }  // IEEE: false beside NaN
-    static constexpr ECheckKind kCheck = ECheckKind::eDouble;
+    // The short readings first, then any shape.
+    using Order = OrderSteps<&order::DecideShortReadings<>, &order::DecideDoubleShapes<>>;
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerDouble;
     static constexpr EFormatKind kFormat = EFormatKind::eDouble;
 };
 
 template <>
 struct ValueType<eVtString> : TextValueType<eVtString> {
-    static constexpr ECheckKind kCheck = ECheckKind::eText;
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerString;
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
 };
 
 template <>
-struct ValueType<eVtTime> : ParsedValueType<eVtTime, KRGenTime> {
+struct ValueType<eVtTime> : ParsedValueType<eVtTime> {
     static Native Preset() noexcept { return KRGenTime(KRGenTime::eInitNull); }
     static bool Less(const Native& a, const Native& b) { return a.Less(b); }
-    static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;
+    using Order = OrderSteps<&order::DecideTime<>>;
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerTime;
     static constexpr EFormatKind kFormat = EFormatKind::eTime;
 };
 
 template <>
-struct ValueType<eVtDuration> : ParsedValueType<eVtDuration, KRGenTimeDiff> {
+struct ValueType<eVtDuration> : ParsedValueType<eVtDuration> {
     static Native Preset() noexcept { return KRGenTimeDiff(); }
     static bool Less(const Native& a, const Native& b) noexcept {
         return a.GetTimeDiff() < b.GetTimeDiff();
     }
-    static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;
+    using Order = OrderSteps<&order::DecideDuration<>>;
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerDuration;
     static constexpr EFormatKind kFormat = EFormatKind::eDuration;
 };
 
 template <>
 struct ValueType<eVtStringFree> : TextValueType<eVtStringFree> {
-    static constexpr ECheckKind kCheck = ECheckKind::eOwnDefault;  // any text reads
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerStringFree;  // any text
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
 };
 
 template <>
 struct ValueType<eVtIntOrNone> : IntValueType<eVtIntOrNone> {
     static constexpr std::wstring_view kDefaultText = L"-1";  // Write(Default())
+    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerIntOrNone;
 };
 
 // The tag that VisitValueType passes for a value type: `decltype(tag)::value` is the type.

@@ -3,21 +3,27 @@
 #include "KRGenOsInfo.h"
 #include "KRGenTimeStringFormatter.h"
 
+#include <string>
+
+#include "values/KRStvValueTypes.h"
+
 namespace Stv {
 
 namespace {
 
-// The default format of a value type in the locale in force now: times and durations only.
+// The default format of a value type in the locale in force now: only the kinds formatted
+// with a mask, times and durations, have one.
 std::wstring GetDefaultFormat(EValueType valueType) {
-    if (valueType == eVtTime) {
-        return KRGenTimeStringFormatter::GetDefaultDateTimeFormat(KRGenOsInfo::GetDefaultLocale(),
-                                                                  true, true);
+    switch (detail::FormatKindOf(valueType)) {
+        case detail::EFormatKind::eTime:
+            return KRGenTimeStringFormatter::GetDefaultDateTimeFormat(
+                KRGenOsInfo::GetDefaultLocale(), true, true);
+        case detail::EFormatKind::eDuration:
+            return KRGenTimeStringFormatter::GetDefaultDurationFormat(
+                KRGenOsInfo::GetDefaultLocale(), true);
+        default:
+            return std::wstring();
     }
-    if (valueType == eVtDuration) {
-        return KRGenTimeStringFormatter::GetDefaultDurationFormat(KRGenOsInfo::GetDefaultLocale(),
-                                                                  true);
-    }
-    return std::wstring();
 }
 
 }  // namespace

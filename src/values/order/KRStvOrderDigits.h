@@ -15,9 +15,11 @@ enum class EOrderResult : signed char { eLess, eNotLess, eUnknown };
 
 namespace order {
 
-// Three-way comparison of two digit runs of equal length: -1, 0 or 1.
+// Three-way comparison of two digit runs of equal length: -1, 0 or 1. V is the scanning unit
+// (simd::Scan but in the tests that set the units side by side), as for the recognisers.
+template <class V = simd::Scan>
 inline int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) noexcept {
-    const std::size_t i = MismatchIndex(a, b, n);
+    const std::size_t i = V::MismatchIndex(a, b, n);
     if (i == n) {
         return 0;
     }
@@ -25,20 +27,22 @@ inline int CompareSameLength(const wchar_t* a, const wchar_t* b, std::size_t n) 
 }
 
 // Three-way comparison of two runs of digits without leading zeros as numbers.
+template <class V = simd::Scan>
 inline int CompareDigitRuns(const wchar_t* a, std::size_t na, const wchar_t* b,
                             std::size_t nb) noexcept {
     if (na != nb) {
         return na < nb ? -1 : 1;
     }
-    return CompareSameLength(a, b, na);
+    return CompareSameLength<V>(a, b, na);
 }
 
 // Three-way comparison of two fraction digit runs (the digits after a decimal point): digits
 // that one run lacks count as zeros.
+template <class V = simd::Scan>
 inline int CompareFractions(const wchar_t* a, std::size_t na, const wchar_t* b,
                             std::size_t nb) noexcept {
     const std::size_t n = na < nb ? na : nb;
-    const std::size_t i = MismatchIndex(a, b, n);
+    const std::size_t i = V::MismatchIndex(a, b, n);
     if (i < n) {
         return DigitOf(a[i]) < DigitOf(b[i]) ? -1 : 1;
     }

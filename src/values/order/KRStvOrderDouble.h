@@ -2,12 +2,12 @@
 #ifndef KRSTV_ORDER_DOUBLE_H_
 #define KRSTV_ORDER_DOUBLE_H_
 
-#include "KRStvOrderDigits.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "values/order/KRStvOrderDigits.h"
 
 namespace Stv::detail::order {
 
@@ -64,6 +64,7 @@ inline std::uint64_t ReadMantissa17(const DoubleShape& s, bool* inexact = nullpt
 // optional point with digits after it, and an optional exponent 'e', a sign and 1 to 3
 // digits. Any number of significant digits (the writer gives the exact digits of a large
 // integral double), up to 32 characters in all.
+template <class V = simd::Scan>
 inline bool RecogniseDouble(const wchar_t* s, std::size_t n, DoubleShape* out) noexcept {
     if (n == 0) {
         *out = DoubleShape{};  // an empty payload reads as 0.0
@@ -77,7 +78,7 @@ inline bool RecogniseDouble(const wchar_t* s, std::size_t n, DoubleShape* out) n
     if (start == n) {
         return false;
     }
-    const std::uint32_t nonDigits = NonDigitMask(s, n);
+    const std::uint32_t nonDigits = V::NonDigitMask(s, n);
     // The non-digits after the sign: none, '.', 'e' and its sign, or '.', 'e' and its sign.
     std::uint32_t rest = nonDigits & ~static_cast<std::uint32_t>(start);
     std::size_t mantissaEnd = n;
@@ -218,6 +219,7 @@ inline std::uint32_t NextDigit(const DoubleShape& s, int i) noexcept {
 // digits are compared as text, a difference of at least 100 units of the 17th significant
 // digit is required, far more than the spacing of doubles (at most 22.2 such units above
 // 1e-307), so that the two cannot read as one double; closer pairs are left to the mantissas.
+template <class V = simd::Scan>
 inline int CompareMagnitude(const DoubleShape& a, const DoubleShape& b) noexcept {
     if (a.exponent != b.exponent) {
         const bool aLess = a.exponent < b.exponent;
@@ -241,7 +243,7 @@ inline int CompareMagnitude(const DoubleShape& a, const DoubleShape& b) noexcept
         return CompareMagnitudeExact(a, b);
     }
     const int n = a.length < b.length ? a.length : b.length;
-    const int m = static_cast<int>(MismatchIndex(a.first, b.first, static_cast<std::size_t>(n)));
+    const int m = static_cast<int>(V::MismatchIndex(a.first, b.first, static_cast<std::size_t>(n)));
     const int dot = a.dot >= 0 ? a.dot : b.dot;
     if (m == n) {
         if (a.length == b.length) {
@@ -324,13 +326,14 @@ inline std::int64_t ShortReadingKey(std::uint64_t values, std::uint32_t negative
 }
 
 // The order of two short readings; eUnknown unless both are such texts.
+template <class V = simd::Scan>
 inline EOrderResult DecideShortReadings(const std::wstring& a, const std::wstring& b) noexcept {
     const std::size_t na = a.size();
     const std::size_t nb = b.size();
     if ((na - 1 >= kShortReadingLength) | (nb - 1 >= kShortReadingLength)) {
         return EOrderResult::eUnknown;
     }
-    const ByteClasses c = ClassifyShortTexts(a.data(), na, b.data(), nb, '.', '-');
+    const ByteClasses c = V::ClassifyShortTexts(a.data(), na, b.data(), nb, '.', '-');
     // The masks of both texts at once: bits 0-7 for a's characters, 8-15 for b's.
     const std::uint32_t chars = ((1u << na) - 1) | (((1u << nb) - 1) << 8);
     const std::uint32_t first = 0x0101 + c.equalD;  // after the sign, where there is one
@@ -355,10 +358,12 @@ inline EOrderResult DecideShortReadings(const std::wstring& a, const std::wstrin
 }
 
 // The order of two double texts of any shape the recogniser knows.
+template <class V = simd::Scan>
 inline EOrderResult DecideDoubleShapes(const std::wstring& a, const std::wstring& b) noexcept {
     DoubleShape x;
     DoubleShape y;
-    if (!RecogniseDouble(a.data(), a.size(), &x) || !RecogniseDouble(b.data(), b.size(), &y)) {
+    if (!RecogniseDouble<V>(a.data(), a.size(), &x) ||
+        !RecogniseDouble<V>(b.data(), b.size(), &y)) {
         return EOrderResult::eUnknown;
     }
     if (x.kind == DoubleShape::eNaN || y.kind == DoubleShape::eNaN) {
@@ -372,18 +377,11 @@ inline EOrderResult DecideDoubleShapes(const std::wstring& a, const std::wstring
     if (x.kind != DoubleShape::eFinite) {
         return EOrderResult::eNotLess;  // both zero, or the same infinity
     }
-    const int c = CompareMagnitude(x, y);
+    const int c = CompareMagnitude<V>(x, y);
     if (c == 2) {
         return EOrderResult::eUnknown;
     }
     return FromThreeWay(x.negative ? -c : c);
-}
-
-// The order of canonical double texts: short readings first, then any shape. The typed order
-// of values takes the same two steps with the second out of line (LessParsed).
-inline EOrderResult DecideDouble(const std::wstring& a, const std::wstring& b) noexcept {
-    const EOrderResult shortCut = DecideShortReadings(a, b);
-    return shortCut != EOrderResult::eUnknown ? shortCut : DecideDoubleShapes(a, b);
 }
 
 }  // namespace Stv::detail::order

@@ -2,12 +2,12 @@
 #ifndef KRSTV_ORDER_DURATION_H_
 #define KRSTV_ORDER_DURATION_H_
 
-#include "KRStvOrderDigits.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "values/order/KRStvOrderDigits.h"
 
 namespace Stv::detail::order {
 
@@ -22,7 +22,6 @@ struct DurationShape {
     std::size_t fractionCount = 0;
 };
 
-#if defined(KRSTV_SIMD_SSE2)
 // Bounds of the bytes of p[0, 8) and p[n - 8, n) of a duration "hh:mm:ss[.f{1,7}]" without
 // days or sign, n from 8 to 16.
 constexpr ByteBounds DurationBounds(std::size_t n) noexcept {
@@ -50,32 +49,31 @@ inline constexpr ByteBounds kDurationBounds[] = {
 
 // The common shape, "hh:mm:ss" and up to 7 fraction digits without days, recognised without
 // branches on the data; false sends the text to the general recogniser.
+template <class V = simd::Scan>
 inline bool RecogniseShortDuration(const wchar_t* p, std::size_t n, bool negative,
                                    DurationShape* out) noexcept {
     if ((n < 8) | (n == 9) | (n > 16)) {
         return false;
     }
-    const __m128i v = PackBytes8x2(p, p + n - 8);
+    const typename V::Bytes16 v(p, p + n - 8);
+    const bool inBounds = v.Within(kDurationBounds[n - 8]);
     // A non-zero digit somewhere: only a non-zero duration carries the sign.
-    const __m128i nonZero =
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0')), _mm_cmplt_epi8(v, _mm_set1_epi8(':')));
-    const bool inBounds = WithinBounds(v, kDurationBounds[n - 8]);
-    const bool ok = inBounds & !((p[0] == L'2') & (p[1] > L'3')) &
-                    (!negative | (_mm_movemask_epi8(nonZero) != 0));
+    const bool ok =
+        inBounds & !((p[0] == L'2') & (p[1] > L'3')) & (!negative | v.AnyNonZeroDigit());
     if (!ok) {
         return false;
     }
     *out = DurationShape{negative, p, 0, p, p + 9, n > 8 ? n - 9 : 0};
     return true;
 }
-#endif
 
 // Any duration text after its sign (out->negative set already): days, the clock, a fraction.
+template <class V = simd::Scan>
 inline bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape* out) noexcept {
     if (n < 8 || n > 25) {
         return false;
     }
-    const std::uint32_t nonDigits = NonDigitMask(p, n);
+    const std::uint32_t nonDigits = V::NonDigitMask(p, n);
     if (nonDigits == 0) {
         return false;
     }
@@ -87,7 +85,7 @@ inline bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape*
     out->dayCount = 0;
     if (p[first] == L'.') {
         if (first == 0 || first > 8 || p[0] == L'0' ||
-            (first == 8 && CompareSameLength(p, L"10675199", 8) > 0)) {
+            (first == 8 && CompareSameLength<V>(p, L"10675199", 8) > 0)) {
             return false;
         }
         out->dayCount = first;
@@ -112,12 +110,12 @@ inline bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape*
     out->clock = p + clock;
     out->fraction = p + clock + 9;
     out->fractionCount = fractionCount;
-    if (out->dayCount == 8 && CompareSameLength(out->days, L"10675199", 8) == 0) {
+    if (out->dayCount == 8 && CompareSameLength<V>(out->days, L"10675199", 8) == 0) {
         // The last day of 64 bits of ticks: up to 02:48:05.4775807, or .4775808 before zero.
-        int c = CompareSameLength(out->clock, L"02:48:05", 8);
+        int c = CompareSameLength<V>(out->clock, L"02:48:05", 8);
         if (c == 0) {
-            c = CompareFractions(out->fraction, out->fractionCount,
-                                 out->negative ? L"4775808" : L"4775807", 7);
+            c = CompareFractions<V>(out->fraction, out->fractionCount,
+                                    out->negative ? L"4775808" : L"4775807", 7);
         }
         if (c > 0) {
             return false;  // beyond 64 bits: the reader refuses it
@@ -125,7 +123,7 @@ inline bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape*
     }
     if (out->negative && out->dayCount == 0) {
         // "-00:00:00" reads as zero: only a non-zero duration carries the sign here.
-        bool zero = CompareSameLength(out->clock, L"00:00:00", 8) == 0;
+        bool zero = CompareSameLength<V>(out->clock, L"00:00:00", 8) == 0;
         for (std::size_t i = 0; zero && i < out->fractionCount; ++i) {
             zero = out->fraction[i] == L'0';
         }
@@ -136,6 +134,7 @@ inline bool RecogniseAnyDuration(const wchar_t* p, std::size_t n, DurationShape*
     return true;
 }
 
+template <class V = simd::Scan>
 inline bool RecogniseDuration(const std::wstring& text, DurationShape* out) noexcept {
     const wchar_t* p = text.data();
     std::size_t n = text.size();
@@ -146,28 +145,27 @@ inline bool RecogniseDuration(const std::wstring& text, DurationShape* out) noex
     const bool negative = *p == L'-';
     p += static_cast<std::size_t>(negative);
     n -= static_cast<std::size_t>(negative);
-#if defined(KRSTV_SIMD_SSE2)
-    if (RecogniseShortDuration(p, n, negative, out)) {
+    if (RecogniseShortDuration<V>(p, n, negative, out)) {
         return true;
     }
-#endif
     out->negative = negative;
-    return RecogniseAnyDuration(p, n, out);
+    return RecogniseAnyDuration<V>(p, n, out);
 }
 
+template <class V = simd::Scan>
 inline EOrderResult DecideDuration(const std::wstring& a, const std::wstring& b) noexcept {
     DurationShape x;
     DurationShape y;
-    if (!RecogniseDuration(a, &x) || !RecogniseDuration(b, &y)) {
+    if (!RecogniseDuration<V>(a, &x) || !RecogniseDuration<V>(b, &y)) {
         return EOrderResult::eUnknown;
     }
     // The magnitudes first, then the signs, without a branch on them.
-    int c = CompareDigitRuns(x.days, x.dayCount, y.days, y.dayCount);
+    int c = CompareDigitRuns<V>(x.days, x.dayCount, y.days, y.dayCount);
     if (c == 0) {
-        c = CompareSameLength(x.clock, y.clock, 8);
+        c = CompareSameLength<V>(x.clock, y.clock, 8);
     }
     if (c == 0) {
-        c = CompareFractions(x.fraction, x.fractionCount, y.fraction, y.fractionCount);
+        c = CompareFractions<V>(x.fraction, x.fractionCount, y.fraction, y.fractionCount);
     }
     return DecideBySign(x.negative, y.negative, c);
 }

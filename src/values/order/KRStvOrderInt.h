@@ -2,11 +2,11 @@
 #ifndef KRSTV_ORDER_INT_H_
 #define KRSTV_ORDER_INT_H_
 
-#include "KRStvOrderDigits.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "values/order/KRStvOrderDigits.h"
 
 namespace Stv::detail::order {
 
@@ -18,6 +18,7 @@ struct IntShape {
     bool negative = false;
 };
 
+template <class V = simd::Scan>
 inline bool RecogniseInt(const wchar_t* s, std::size_t n, IntShape* out) noexcept {
     if (n - 1 > 10) {
         return false;  // empty, or longer than "-2147483648"
@@ -25,29 +26,12 @@ inline bool RecogniseInt(const wchar_t* s, std::size_t n, IntShape* out) noexcep
     const bool negative = s[0] == L'-';
     const wchar_t* p = s + static_cast<std::size_t>(negative);
     const std::size_t count = n - static_cast<std::size_t>(negative);
-    bool digits = false;
-#if defined(KRSTV_SIMD_SSE2)
-    if constexpr (sizeof(wchar_t) == 4) {
-        if (n >= 4) {
-            // Three blocks of four cover up to eleven characters whatever the length, without
-            // a loop; the sign's place is left out.
-            const std::size_t middle = n < 8 ? n - 4 : 4;
-            const std::uint32_t mask = NonDigitBlock(s) | NonDigitBlock(s + middle) << middle |
-                                       NonDigitBlock(s + n - 4) << (n - 4);
-            digits = (mask & ~static_cast<std::uint32_t>(negative)) == 0;
-        } else {
-            digits = NonDigitMask(p, count) == 0;
-        }
-    } else {
-        digits = NonDigitMask(p, count) == 0;
-    }
-#else
-    digits = NonDigitMask(p, count) == 0;
-#endif
+    // The whole text at once, whatever its length; the sign's place is left out.
+    const bool digits = (V::NonDigitMaskShort(s, n) & ~static_cast<std::uint32_t>(negative)) == 0;
     if (!digits | (count - 1 > 9) || (p[0] == L'0' && (count > 1 || negative))) {
         return false;
     }
-    if (count == 10 && CompareSameLength(p, negative ? L"2147483648" : L"2147483647", 10) > 0) {
+    if (count == 10 && CompareSameLength<V>(p, negative ? L"2147483648" : L"2147483647", 10) > 0) {
         return false;  // outside 32 bits: the reader refuses it
     }
     *out = IntShape{p, count, negative};
@@ -55,19 +39,20 @@ inline bool RecogniseInt(const wchar_t* s, std::size_t n, IntShape* out) noexcep
 }
 
 // `emptyText` is what an empty payload orders as ("0" for int, "-1" for int-or-none).
+template <class V = simd::Scan>
 inline EOrderResult DecideInt(const std::wstring& a, const std::wstring& b,
                               const wchar_t* emptyText, std::size_t emptySize) noexcept {
     IntShape x;
     IntShape y;
-    if (!RecogniseInt(a.empty() ? emptyText : a.data(), a.empty() ? emptySize : a.size(), &x) ||
-        !RecogniseInt(b.empty() ? emptyText : b.data(), b.empty() ? emptySize : b.size(), &y)) {
+    if (!RecogniseInt<V>(a.empty() ? emptyText : a.data(), a.empty() ? emptySize : a.size(), &x) ||
+        !RecogniseInt<V>(b.empty() ? emptyText : b.data(), b.empty() ? emptySize : b.size(), &y)) {
         return EOrderResult::eUnknown;
     }
     // The magnitudes by length, then (rarely needed) by digits; then the signs, without a
     // branch on either.
     int c = static_cast<int>(x.count) - static_cast<int>(y.count);
     if (c == 0) {
-        c = CompareSameLength(x.digits, y.digits, x.count);
+        c = CompareSameLength<V>(x.digits, y.digits, x.count);
     }
     return DecideBySign(x.negative, y.negative, c);
 }

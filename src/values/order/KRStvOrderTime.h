@@ -2,11 +2,11 @@
 #ifndef KRSTV_ORDER_TIME_H_
 #define KRSTV_ORDER_TIME_H_
 
-#include "KRStvOrderDigits.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "values/order/KRStvOrderDigits.h"
 
 namespace Stv::detail::order {
 
@@ -22,19 +22,12 @@ struct TimeShape {
 constexpr char kTimeLo[] = "0000-00-00T00:00:00";
 constexpr char kTimeHi[] = "9999-19-39T29:59:59";
 
-#if defined(KRSTV_SIMD_SSE2)
-// Bounds of the bytes of the second vector of RecogniseTime for a text of n characters (20 to
-// 28): with 32-bit wchar_t its lanes hold s[16, 20), s[n - 8, n) and s[n - 4, n) again, with
-// 16-bit wchar_t s[12, 20) and s[n - 8, n).
+// Bounds of the bytes s[12, 20) and s[n - 8, n) of a text of n characters (20 to 28): the
+// second block of RecogniseTimeCharacters.
 constexpr ByteBounds TimeTailBounds(std::size_t n) noexcept {
     ByteBounds b{};
     for (std::size_t lane = 0; lane < 16; ++lane) {
-        std::size_t c = 0;
-        if constexpr (sizeof(wchar_t) == 4) {
-            c = lane < 4 ? 16 + lane : (lane < 12 ? n - 12 + lane : n - 16 + lane);
-        } else {
-            c = lane < 8 ? 12 + lane : n - 16 + lane;
-        }
+        const std::size_t c = lane < 8 ? 12 + lane : n - 16 + lane;
         char lo = '0';
         char hi = '9';
         if (c < 19) {
@@ -65,38 +58,21 @@ inline constexpr ByteBounds kTimeTail[] = {
     TimeTailBounds(20), TimeTailBounds(21), TimeTailBounds(22),
     TimeTailBounds(23), TimeTailBounds(24), TimeTailBounds(25),
     TimeTailBounds(26), TimeTailBounds(27), TimeTailBounds(28)};
-#endif
 
 // Whether s[0, n) has the characters of "YYYY-MM-DDThh:mm:ss[.f{1,7}]Z" with the bounds of
-// kTimeLo and kTimeHi, n from 20 to 28 but not 21.
+// kTimeLo and kTimeHi, n from 20 to 28 but not 21: two blocks of 16 bytes, the second
+// overlapping the first.
+template <class V = simd::Scan>
 inline bool RecogniseTimeCharacters(const wchar_t* s, std::size_t n) noexcept {
-#if defined(KRSTV_SIMD_SSE2)
-    const __m128i head = PackBytes16(s);
-    __m128i tail;
-    if constexpr (sizeof(wchar_t) == 4) {
-        const __m128i last = LoadBlock(s + n - 4);
-        tail = _mm_packus_epi16(_mm_packs_epi32(LoadBlock(s + 16), LoadBlock(s + n - 8)),
-                                _mm_packs_epi32(last, last));
-    } else {
-        tail = PackBytes8x2(s + 12, s + n - 8);
-    }
-    const bool headOk = WithinBounds(head, kTimeHead);
-    const bool tailOk = WithinBounds(tail, kTimeTail[n - 20]);
+    using Bytes = typename V::Bytes16;
+    const bool headOk = Bytes(s).Within(kTimeHead);
+    const bool tailOk = Bytes(s + 12, s + n - 8).Within(kTimeTail[n - 20]);
     return headOk & tailOk;
-#else
-    bool ok = s[n - 1] == L'Z' && s[19] == (n > 20 ? L'.' : L'Z');
-    for (std::size_t i = 0; i < 19; ++i) {
-        ok &= s[i] >= kTimeLo[i] && s[i] <= kTimeHi[i];
-    }
-    for (std::size_t i = 20; i + 1 < n; ++i) {
-        ok &= DigitOf(s[i]) <= 9;
-    }
-    return ok;
-#endif
 }
 
 // "YYYY-MM-DDThh:mm:ss[.f{1,7}]Z" with a real date of the years 1 to 9999, or "@" with the
 // tick count of the canonical writer outside them.
+template <class V = simd::Scan>
 inline bool RecogniseTime(const std::wstring& text, TimeShape* out) noexcept {
     const wchar_t* s = text.data();
     const std::size_t n = text.size();
@@ -114,18 +90,18 @@ inline bool RecogniseTime(const std::wstring& text, TimeShape* out) noexcept {
         if (negative) {
             // Below the first calendar tick, within 64 bits.
             if (count < 18 ||
-                (count == 18 && CompareSameLength(digits, L"621355968000000000", 18) <= 0) ||
-                (count == 19 && CompareSameLength(digits, L"9223372036854775808", 19) > 0)) {
+                (count == 18 && CompareSameLength<V>(digits, L"621355968000000000", 18) <= 0) ||
+                (count == 19 && CompareSameLength<V>(digits, L"9223372036854775808", 19) > 0)) {
                 return false;
             }
-        } else if (count < 19 || CompareSameLength(digits, L"2534023008000000000", 19) < 0 ||
-                   CompareSameLength(digits, L"9223372036854775807", 19) > 0) {
+        } else if (count < 19 || CompareSameLength<V>(digits, L"2534023008000000000", 19) < 0 ||
+                   CompareSameLength<V>(digits, L"9223372036854775807", 19) > 0) {
             return false;
         }
         *out = TimeShape{negative ? -1 : 1, digits, count};
         return true;
     }
-    if ((n < 20) | (n == 21) | (n > 28) || !RecogniseTimeCharacters(s, n)) {
+    if ((n < 20) | (n == 21) | (n > 28) || !RecogniseTimeCharacters<V>(s, n)) {
         return false;
     }
     // The fields in range where one character does not tell: month 01-12, the day within
@@ -149,25 +125,26 @@ inline bool RecogniseTime(const std::wstring& text, TimeShape* out) noexcept {
     return true;
 }
 
+template <class V = simd::Scan>
 inline EOrderResult DecideTime(const std::wstring& a, const std::wstring& b) noexcept {
     TimeShape x;
     TimeShape y;
-    if (!RecogniseTime(a, &x) || !RecogniseTime(b, &y)) {
+    if (!RecogniseTime<V>(a, &x) || !RecogniseTime<V>(b, &y)) {
         return EOrderResult::eUnknown;
     }
     if (x.tickSide != y.tickSide) {
         return x.tickSide < y.tickSide ? EOrderResult::eLess : EOrderResult::eNotLess;
     }
     if (x.tickSide != 0) {
-        const int c = CompareDigitRuns(x.p, x.count, y.p, y.count);
+        const int c = CompareDigitRuns<V>(x.p, x.count, y.p, y.count);
         return FromThreeWay(x.tickSide < 0 ? -c : c);
     }
     // Fixed-width fields from the year to the seconds, then the fraction.
-    const std::size_t i = MismatchIndex(x.p, y.p, 19);
+    const std::size_t i = V::MismatchIndex(x.p, y.p, 19);
     if (i < 19) {
         return DigitOf(x.p[i]) < DigitOf(y.p[i]) ? EOrderResult::eLess : EOrderResult::eNotLess;
     }
-    return FromThreeWay(CompareFractions(x.p + 20, x.count, y.p + 20, y.count));
+    return FromThreeWay(CompareFractions<V>(x.p + 20, x.count, y.p + 20, y.count));
 }
 
 }  // namespace Stv::detail::order
