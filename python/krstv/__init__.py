@@ -11,6 +11,7 @@ from __future__ import annotations
 import datetime as _dt
 from typing import Optional, Union
 
+from ._krstv import __version__
 from ._krstv import (
     CheckResult,
     KeyMapping,
@@ -40,6 +41,7 @@ from ._krstv import (
     get_text,
     is_format_valid,
     is_type,
+    library_version,
     register_system_kind,
     remove_text,
     set_default_locale,
@@ -76,6 +78,7 @@ __all__ = [
     "get_text",
     "is_format_valid",
     "is_type",
+    "library_version",
     "register_system_kind",
     "remove_text",
     "set_default_locale",

@@ -2,6 +2,7 @@
 import datetime
 from typing import Union
 
+from ._krstv import __version__ as __version__
 from ._krstv import (
     CheckResult as CheckResult,
     KeyMapping as KeyMapping,
@@ -31,6 +32,7 @@ from ._krstv import (
     get_text as get_text,
     is_format_valid as is_format_valid,
     is_type as is_type,
+    library_version as library_version,
     register_system_kind as register_system_kind,
     remove_text as remove_text,
     set_default_locale as set_default_locale,
@@ -68,6 +70,7 @@ __all__ = [
     "get_text",
     "is_format_valid",
     "is_type",
+    "library_version",
     "register_system_kind",
     "remove_text",
     "set_default_locale",

@@ -2,9 +2,13 @@
 import datetime
 import enum
 from types import TracebackType
-from typing import Iterator, Optional, Sequence, Union, overload
+from typing import Iterable, Iterator, Optional, Union, overload
 
 _Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
+
+__version__: str
+
+def library_version() -> str: ...
 
 class ValueType(enum.IntEnum):
     INVALID = -1
@@ -217,7 +221,7 @@ def check_text(
     var: Optional[StorageVariable], text: str
 ) -> tuple[CheckResult, Optional[Value]]: ...
 def check_texts(
-    var: Optional[StorageVariable], texts: Sequence[str]
+    var: Optional[StorageVariable], texts: Iterable[str]
 ) -> list[tuple[CheckResult, Optional[str], Optional[str]]]: ...
 def check(var: Optional[StorageVariable], value: Value) -> bool: ...
 def format(var: Optional[StorageVariable], value: Value) -> str: ...
