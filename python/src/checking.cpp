@@ -45,97 +45,97 @@ bool IsRead(Stv::ECheckResult result) {
     return result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
 }
 
-// The results of check_texts before any Python object is made: making one may run arbitrary
-// Python code (a collection, a __del__), which could take the variable out of its container.
-// The canonical and display texts of all rows lie in one buffer, row after row.
-class CheckedTexts {
+// More texts than this cannot have results in any address space (a row's slot in the list of
+// results and its tuple of three each): a length claiming more is exhausted memory at once,
+// before anything is reserved for it.
+constexpr std::size_t kMaxTexts =
+    static_cast<std::size_t>(PY_SSIZE_T_MAX) /
+    (sizeof(PyObject*) + sizeof(PyTupleObject) + 2 * sizeof(PyObject*));
+
+// The collector off for the life of the object, and back on after if it was on. With it off,
+// making objects runs no Python code: nothing else but a collection (its finalizers, weak
+// reference callbacks) could, and nothing is released here that held the last reference to an
+// object of Python code. So a variable looked up before stays where it is, and so do the texts.
+class NoCollection {
 public:
-    struct Row {
-        Stv::ECheckResult result;
-        std::size_t begin, middle, end;
-    };
-    // More texts than this cannot have results in any address space (a row and its slot in
-    // the list of results each): a length claiming more is exhausted memory at once, before
-    // anything is reserved for it.
-    static constexpr std::size_t kMaxTexts =
-        static_cast<std::size_t>(PY_SSIZE_T_MAX) / (sizeof(Row) + sizeof(PyObject*));
-
-    explicit CheckedTexts(std::size_t n) {
-        if (n > kMaxTexts) {
-            throw std::bad_alloc();
+    NoCollection() : m_wasOn(PyGC_Disable() != 0) {}
+    ~NoCollection() {
+        if (m_wasOn) {
+            PyGC_Enable();
         }
-        m_rows.reserve(n);
     }
-
-    void Add(const KRStvStorageVariable* stv, const std::wstring& text) {
-        KRStvValue value;
-        Row row;
-        row.result = KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value);
-        row.begin = m_texts.size();
-        if (IsRead(row.result)) {
-            m_texts += value.GetAsString();
-        }
-        row.middle = m_texts.size();
-        if (row.result == Stv::eCheckAccepted) {
-            m_texts += KRStvValueFormatterContainer::Instance()->Format(0, stv, value);
-        }
-        row.end = m_texts.size();
-        m_rows.push_back(row);
-    }
-
-    // The list of (result, canonical text or None, display text or None). The rows are left
-    // untracked by the collector: a tuple is immutable, and these hold strs, None and a
-    // member of CheckResult, which the module holds for the life of the process, so no row
-    // can ever be part of a cycle of garbage. CPython untracks such tuples itself, but only
-    // once a collection has looked at each; a million tracked rows made every collection of
-    // the older generations walk them all.
-    py::list Make() const {
-        py::list out(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            const Row& row = m_rows[i];
-            py::object result = Member(EEnum::eCheckResult, row.result);
-            py::object canonical = IsRead(row.result) ? Str(row.begin, row.middle) : py::none();
-            py::object shown =
-                row.result == Stv::eCheckAccepted ? Str(row.middle, row.end) : py::none();
-            PyObject* tuple = PyTuple_New(3);
-            if (tuple == nullptr) {
-                throw py::error_already_set();
-            }
-            PyTuple_SET_ITEM(tuple, 0, result.release().ptr());
-            PyTuple_SET_ITEM(tuple, 1, canonical.release().ptr());
-            PyTuple_SET_ITEM(tuple, 2, shown.release().ptr());
-            PyObject_GC_UnTrack(tuple);
-            PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), tuple);
-        }
-        return out;
-    }
+    NoCollection(const NoCollection&) = delete;
+    NoCollection& operator=(const NoCollection&) = delete;
 
 private:
-    py::object Str(std::size_t begin, std::size_t end) const {
-        PyObject* o = NewStr(m_texts.data() + begin, end - begin);
-        if (o == nullptr) {
-            throw py::error_already_set();
-        }
-        return py::reinterpret_steal<py::object>(o);
-    }
-
-    std::vector<Row> m_rows;
-    std::wstring m_texts;
+    bool m_wasOn;
 };
 
-// check_texts of the list or tuple `seq` of strs: nothing runs Python code before Make, so the
-// texts stay as they are.
-py::list CheckAll(const PyVar* var, PyObject* seq) {
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
-    PyObject** items = PySequence_Fast_ITEMS(seq);
-    CheckedTexts checked(static_cast<std::size_t>(n));
-    const KRStvStorageVariable* stv = StvOf(var);
-    std::wstring buffer;
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        ReadText(items[i], &buffer);
-        checked.Add(stv, buffer);
+PyObject* Steal(PyObject* o) {
+    if (o == nullptr) {
+        throw py::error_already_set();
     }
-    return checked.Make();
+    return o;
+}
+
+// A new str of `text`.
+PyObject* StrOf(const std::wstring& text) {
+    return Steal(NewStr(text.data(), text.size()));
+}
+
+// check_texts of the list or tuple `seq` of strs: a list of (result, canonical text or None,
+// display text or None), each row made as its text is checked, with the collector off. A
+// canonical text equal to its text is that str itself when it is exactly a str.
+//
+// The rows are left untracked by the collector: a tuple is immutable, and these hold strs, None
+// and a member of CheckResult, which the module holds for the life of the process, so no row
+// can ever be part of a cycle of garbage. CPython untracks such tuples itself, but only once a
+// collection has looked at each; a million tracked rows made every collection of the older
+// generations walk them all.
+py::list CheckAll(const PyVar* var, PyObject* seq) {
+    const NoCollection noCollection;
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
+    if (static_cast<std::size_t>(n) > kMaxTexts) {
+        throw std::bad_alloc();
+    }
+    const KRStvStorageVariable* stv = StvOf(var);
+    auto out = py::reinterpret_steal<py::list>(Steal(PyList_New(n)));
+    PyObject** items = PySequence_Fast_ITEMS(seq);
+    std::wstring text;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = items[i];
+        ReadText(item, &text);
+        KRStvValue value;
+        const Stv::ECheckResult result =
+            KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value);
+        // Owned by the list at once, so that an error leaves nothing behind; a tuple with
+        // empty places is released as any other.
+        PyObject* row = Steal(PyTuple_New(3));
+        PyList_SET_ITEM(out.ptr(), i, row);
+        PyTuple_SET_ITEM(row, 0, Member(EEnum::eCheckResult, result).release().ptr());
+        PyObject* canonical = Py_None;
+        if (IsRead(result)) {
+            const std::wstring read = value.GetAsString();
+            canonical = read == text && PyUnicode_CheckExact(item) ? item : nullptr;
+            if (canonical == nullptr) {
+                canonical = StrOf(read);
+            } else {
+                Py_INCREF(canonical);
+            }
+        } else {
+            Py_INCREF(canonical);
+        }
+        PyTuple_SET_ITEM(row, 1, canonical);
+        PyObject* shown = Py_None;
+        if (result == Stv::eCheckAccepted) {
+            shown = StrOf(KRStvValueFormatterContainer::Instance()->Format(0, stv, value));
+        } else {
+            Py_INCREF(shown);
+        }
+        PyTuple_SET_ITEM(row, 2, shown);
+        PyObject_GC_UnTrack(row);
+    }
+    return out;
 }
 
 bool AllStr(PyObject* seq) {
@@ -168,7 +168,7 @@ bool LoadTexts(PyObject* o, py::object* out) {
     if (hint < 0) {
         throw py::error_already_set();
     }
-    if (static_cast<std::size_t>(hint) > CheckedTexts::kMaxTexts) {
+    if (static_cast<std::size_t>(hint) > kMaxTexts) {
         throw std::bad_alloc();
     }
     auto it = py::reinterpret_steal<py::object>(PyObject_GetIter(o));

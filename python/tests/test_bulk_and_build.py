@@ -173,3 +173,51 @@ def test_the_build_took_the_path_it_was_configured_for() -> None:
     if expected is None:
         pytest.skip("KRSTV_DIRECT_PATH says which path the build was configured for")
     assert krstv._krstv._direct_path is (expected == "ON")  # type: ignore[attr-defined]
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_the_collector_is_as_it_was_after_check_texts(var: krstv.StorageVariable,
+                                                      enabled: bool) -> None:
+    was = gc.isenabled()
+    c = krstv.StorageVariableContainer()
+    gone = c[c.add(krstv.create_user_defined_variable(temperature_properties()))]
+    c.clear()
+    try:
+        (gc.enable if enabled else gc.disable)()
+        krstv.check_texts(var, TEXTS)
+        assert gc.isenabled() is enabled
+        with pytest.raises(ValueError, match="left its container"):
+            krstv.check_texts(gone, TEXTS)
+        assert gc.isenabled() is enabled
+    finally:
+        (gc.enable if was else gc.disable)()
+
+
+def test_a_collection_that_takes_the_variable_away_waits_for_check_texts() -> None:
+    # Garbage whose finalizer deletes the variable from its container: a collection during
+    # check_texts would leave it checking against a deleted variable.
+    c = krstv.StorageVariableContainer()
+    h = c.add(krstv.create_user_defined_variable(temperature_properties()))
+    var = c[h]
+    texts = TEXTS * 200
+    expected = krstv.check_texts(var, texts)
+
+    class Deleter:
+        def __init__(self) -> None:
+            self.cycle = self
+
+        def __del__(self) -> None:
+            c.delete(h)
+
+    threshold = gc.get_threshold()
+    gc.collect()
+    try:
+        gc.set_threshold(1)
+        Deleter()
+        rows = krstv.check_texts(var, texts)
+    finally:
+        gc.set_threshold(*threshold)
+    gc.collect()
+    assert rows == expected
+    with pytest.raises(ValueError, match="left its container"):
+        krstv.check_text(var, "1")
