@@ -56,6 +56,7 @@ constexpr std::size_t kMaxTexts =
 // making objects runs no Python code: nothing else but a collection (its finalizers, weak
 // reference callbacks) could, and nothing is released here that held the last reference to an
 // object of Python code. So a variable looked up before stays where it is, and so do the texts.
+static_assert(PY_VERSION_HEX >= 0x030A0000, "the collector is turned off by PyGC_Disable (3.10)");
 class NoCollection {
 public:
     NoCollection() : m_wasOn(PyGC_Disable() != 0) {}
