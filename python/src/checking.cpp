@@ -56,7 +56,7 @@ constexpr std::size_t kMaxTexts =
 // making objects runs no Python code: nothing else but a collection (its finalizers, weak
 // reference callbacks) could, and nothing is released here that held the last reference to an
 // object of Python code. So a variable looked up before stays where it is, and so do the texts.
-static_assert(PY_VERSION_HEX >= 0x030A0000, "the collector is turned off by PyGC_Disable (3.10)");
+static_assert(PY_VERSION_HEX >= 0x030A0000, "PyGC_Disable and Py_NewRef came with CPython 3.10");
 class NoCollection {
 public:
     NoCollection() : m_wasOn(PyGC_Disable() != 0) {}
@@ -114,26 +114,21 @@ py::list CheckAll(const PyVar* var, PyObject* seq) {
         PyObject* row = Steal(PyTuple_New(3));
         PyList_SET_ITEM(out.ptr(), i, row);
         PyTuple_SET_ITEM(row, 0, Member(EEnum::eCheckResult, result).release().ptr());
-        PyObject* canonical = Py_None;
-        if (IsRead(result)) {
-            const std::wstring read = value.GetAsString();
-            canonical = read == text && PyUnicode_CheckExact(item) ? item : nullptr;
-            if (canonical == nullptr) {
-                canonical = StrOf(read);
-            } else {
-                Py_INCREF(canonical);
-            }
+        PyObject* canonical = nullptr;
+        if (!IsRead(result)) {
+            canonical = Py_NewRef(Py_None);
+        } else if (const std::wstring read = value.GetAsString();
+                   read == text && PyUnicode_CheckExact(item)) {
+            canonical = Py_NewRef(item);
         } else {
-            Py_INCREF(canonical);
+            canonical = StrOf(read);
         }
         PyTuple_SET_ITEM(row, 1, canonical);
-        PyObject* shown = Py_None;
-        if (result == Stv::eCheckAccepted) {
-            shown = StrOf(KRStvValueFormatterContainer::Instance()->Format(0, stv, value));
-        } else {
-            Py_INCREF(shown);
-        }
-        PyTuple_SET_ITEM(row, 2, shown);
+        PyTuple_SET_ITEM(
+            row, 2,
+            result == Stv::eCheckAccepted
+                ? StrOf(KRStvValueFormatterContainer::Instance()->Format(0, stv, value))
+                : Py_NewRef(Py_None));
         PyObject_GC_UnTrack(row);
     }
     return out;
@@ -211,7 +206,7 @@ static_assert(PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000,
               "the direct path follows CPython 3.11's objects");
 
 // The holder of Value objects: the default one of the class values.cpp binds, which
-// BindChecking confirms at run time (type_info::default_holder) before it takes the path.
+// BindDirectPath confirms at run time (type_info::default_holder) before it takes the path.
 using ValueHolder = std::unique_ptr<KRStvValue>;
 static_assert(std::is_same_v<py::class_<KRStvValue>::holder_type, ValueHolder>);
 

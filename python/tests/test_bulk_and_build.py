@@ -221,3 +221,16 @@ def test_a_collection_that_takes_the_variable_away_waits_for_check_texts() -> No
     assert rows == expected
     with pytest.raises(ValueError, match="left its container"):
         krstv.check_text(var, "1")
+
+
+class _Str(str):
+    pass
+
+
+def test_a_text_that_is_its_own_canonical_text_is_handed_back(var: krstv.StorageVariable) -> None:
+    texts = ["".join(["21", ".5"]), _Str("21.5"), "21.50"]
+    rows = krstv.check_texts(var, texts)
+    assert [r[1] for r in rows] == ["21.5", "21.5", "21.5"]
+    assert rows[0][1] is texts[0]
+    assert type(rows[1][1]) is str and type(rows[2][1]) is str
+    assert all(r[:2] == krstv.check_texts(var, [t])[0][:2] for r, t in zip(rows, texts))
