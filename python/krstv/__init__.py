@@ -11,6 +11,7 @@ krstv.format.
 """
 
 from ._krstv import *  # noqa: F401,F403  (the extension's public names)
+from ._krstv import __version__  # noqa: F401  (the package's; library_version() the library's)
 from ._krstv import format  # noqa: F401
 from ._documents import *  # noqa: F401,F403  (definitions and values as JSON documents)
 from . import _documents, _python

@@ -1,6 +1,7 @@
 # Types of the package krstv: the extension's public names. `format` is krstv.format but not
 # in __all__, so that `from krstv import *` does not hide the builtin.
 from ._krstv import *
+from ._krstv import __version__ as __version__
 from ._krstv import format as format
 from ._documents import *
 
@@ -40,6 +41,7 @@ __all__ = [
     "get_text",
     "is_format_valid",
     "is_type",
+    "library_version",
     "load_definitions",
     "load_values",
     "register_system_kind",

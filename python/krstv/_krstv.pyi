@@ -4,9 +4,13 @@ import datetime
 import enum
 from collections.abc import MutableMapping
 from types import TracebackType
-from typing import ClassVar, Iterator, Optional, Sequence, Union
+from typing import ClassVar, Iterable, Iterator, Optional, Union
 
 _Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
+
+__version__: str
+
+def library_version() -> str: ...
 
 class ValueType(enum.IntEnum):
     INVALID = -1
@@ -317,7 +321,7 @@ def check_text(
     NOT_ALLOWED). The empty text reads as every type, as the empty value; see Value and the
     definition's fields for what the checkers accept."""
 def check_texts(
-    var: Optional[StorageVariable], texts: Sequence[str]
+    var: Optional[StorageVariable], texts: Iterable[str]
 ) -> list[tuple[CheckResult, Optional[str], Optional[str]]]: ...
 def check(var: Optional[StorageVariable], value: Value) -> bool: ...
 def format(var: Optional[StorageVariable], value: Value) -> str: ...

@@ -3,6 +3,7 @@
 argument. The package, its extension and the four libraries must all come from that root,
 and the stubs must be there."""
 
+import importlib.metadata
 import pathlib
 import sys
 
@@ -37,6 +38,17 @@ def main() -> int:
     schema = krstv.definitions_schema()
     if schema.get("$id") != "urn:krstv:schema:definitions:1":
         failures.append(f"the package's definitions schema is not there: {schema.get('$id')!r}")
+
+    # One version throughout: the package's, the library's it runs with, the installed
+    # metadata's (a wheel has some; the Debian package has none).
+    versions = {"krstv.__version__": krstv.__version__,
+                "krstv.library_version()": krstv.library_version()}
+    try:
+        versions["the metadata"] = importlib.metadata.version("krstv")
+    except importlib.metadata.PackageNotFoundError:
+        pass
+    if len(set(versions.values())) != 1:
+        failures.append(f"the versions differ: {versions}")
 
     for failure in failures:
         print(failure, file=sys.stderr)

@@ -1,26 +1,42 @@
 // Checking and formatting: check_text and its bulk form check_texts, check, format,
 // is_format_valid and the default locale.
 //
-// check_text, check_texts and format are called once per incoming text, so they have a direct
-// path beside pybind11's: a vectorcall builtin that reads its arguments itself when they are
-// plain (positional; a variable object of one of the module's own classes, or None; a Value;
-// str texts in a list or tuple) and otherwise hands the very same call to the pybind11
-// function, which converts, or raises TypeError with its signature message. The direct path
-// skips pybind11's per-call type lookups and argument vectors; its results are the same.
+// check_text, check_texts and format are called once per incoming text, so where the build
+// allows it (KRSTV_PY_FAST_PATH, chosen at configure time for the pybind11 and CPython whose
+// layouts it follows) they have a direct path beside pybind11's: a vectorcall builtin that
+// reads its arguments itself when they are plain (positional; a variable object of one of the
+// module's own classes, or None; a Value; str texts in a list or tuple) and otherwise hands the
+// very same call to the pybind11 function, which converts, or raises TypeError with its
+// signature message. The direct path skips pybind11's per-call type lookups and argument
+// vectors; its results are the same. Without it the pybind11 functions serve every call.
 #include "KRGenOsInfo.h"
 #include "KRStvPy.h"
 #include "KRStvPyArgs.h"
 
-#include <array>
 #include <memory>
 #include <new>
 #include <string>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#ifndef KRSTV_PY_FAST_PATH
+#define KRSTV_PY_FAST_PATH 0
+#endif
+
+#if KRSTV_PY_FAST_PATH
+#include <array>
+#include <type_traits>
+#include <typeinfo>
+#endif
+
 namespace KRStvPy {
 namespace {
+
+// The texts of check_texts: a list or tuple whose items are all str. Any other iterable
+// (generators, dict views, ...) is read once into a new list; str and bytes are no texts.
+struct Texts {
+    py::object seq;
+};
 
 const KRStvStorageVariable* StvOf(const PyVar* var) {
     return var == nullptr ? nullptr : var->Get();
@@ -30,88 +46,174 @@ bool IsRead(Stv::ECheckResult result) {
     return result == Stv::eCheckAccepted || result == Stv::eCheckNotAllowed;
 }
 
-// The results of check_texts before any Python object is made: making one may run arbitrary
-// Python code (a collection, a __del__), which could take the variable out of its container.
-// The canonical and display texts of all rows lie in one buffer, row after row.
-class CheckedTexts {
+// More texts than this cannot have results in any address space (a row's slot in the list of
+// results and its tuple of three each): a length claiming more is exhausted memory at once,
+// before anything is reserved for it.
+constexpr std::size_t kMaxTexts =
+    static_cast<std::size_t>(PY_SSIZE_T_MAX) /
+    (sizeof(PyObject*) + sizeof(PyTupleObject) + 2 * sizeof(PyObject*));
+
+// The collector off for the life of the object, and back on after if it was on. With it off,
+// making objects runs no Python code: nothing else but a collection (its finalizers, weak
+// reference callbacks) could, and nothing is released here that held the last reference to an
+// object of Python code. So a variable looked up before stays where it is, and so do the texts.
+static_assert(PY_VERSION_HEX >= 0x030A0000, "PyGC_Disable and Py_NewRef came with CPython 3.10");
+class NoCollection {
 public:
-    explicit CheckedTexts(std::size_t n) { m_rows.reserve(n); }
-
-    void Add(const KRStvStorageVariable* stv, const std::wstring& text) {
-        KRStvValue value;
-        Row row;
-        row.result = KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value);
-        row.begin = m_texts.size();
-        if (IsRead(row.result)) {
-            m_texts += value.GetAsString();
+    NoCollection() : m_wasOn(PyGC_Disable() != 0) {}
+    ~NoCollection() {
+        if (m_wasOn) {
+            PyGC_Enable();
         }
-        row.middle = m_texts.size();
-        if (row.result == Stv::eCheckAccepted) {
-            m_texts += KRStvValueFormatterContainer::Instance()->Format(0, stv, value);
-        }
-        row.end = m_texts.size();
-        m_rows.push_back(row);
     }
-
-    // The list of (result, canonical text or None, display text or None).
-    py::list Make() const {
-        py::list out(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            const Row& row = m_rows[i];
-            py::object result = Member(EEnum::eCheckResult, row.result);
-            py::object canonical = IsRead(row.result) ? Str(row.begin, row.middle) : py::none();
-            py::object shown =
-                row.result == Stv::eCheckAccepted ? Str(row.middle, row.end) : py::none();
-            PyObject* tuple = PyTuple_New(3);
-            if (tuple == nullptr) {
-                throw py::error_already_set();
-            }
-            PyTuple_SET_ITEM(tuple, 0, result.release().ptr());
-            PyTuple_SET_ITEM(tuple, 1, canonical.release().ptr());
-            PyTuple_SET_ITEM(tuple, 2, shown.release().ptr());
-            PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(i), tuple);
-        }
-        return out;
-    }
+    NoCollection(const NoCollection&) = delete;
+    NoCollection& operator=(const NoCollection&) = delete;
 
 private:
-    struct Row {
-        Stv::ECheckResult result;
-        std::size_t begin, middle, end;
-    };
-
-    py::object Str(std::size_t begin, std::size_t end) const {
-        PyObject* o = NewStr(m_texts.data() + begin, end - begin);
-        if (o == nullptr) {
-            throw py::error_already_set();
-        }
-        return py::reinterpret_steal<py::object>(o);
-    }
-
-    std::vector<Row> m_rows;
-    std::wstring m_texts;
+    bool m_wasOn;
 };
 
-// check_texts of n texts, the i-th from textAt(i, &buffer): nothing runs Python code before
-// Make, so the texts stay as they are.
-template <class TextAt>
-py::list CheckAll(const PyVar* var, std::size_t n, TextAt textAt) {
-    CheckedTexts checked(n);
-    const KRStvStorageVariable* stv = StvOf(var);
-    std::wstring buffer;
-    for (std::size_t i = 0; i < n; ++i) {
-        checked.Add(stv, textAt(i, &buffer));
+PyObject* Steal(PyObject* o) {
+    if (o == nullptr) {
+        throw py::error_already_set();
     }
-    return checked.Make();
+    return o;
 }
 
-py::list CheckTexts(const PyVar* var, const std::vector<Text>& texts) {
-    return CheckAll(var, texts.size(), [&](std::size_t i, std::wstring*) -> const std::wstring& {
-        return texts[i].s;
-    });
+// A new str of `text`.
+PyObject* StrOf(const std::wstring& text) {
+    return Steal(NewStr(text.data(), text.size()));
 }
 
+// check_texts of the list or tuple `seq` of strs: a list of (result, canonical text or None,
+// display text or None), each row made as its text is checked, with the collector off. A
+// canonical text equal to its text is that str itself when it is exactly a str.
+//
+// The rows are left untracked by the collector: a tuple is immutable, and these hold strs, None
+// and a member of CheckResult, which the module holds for the life of the process, so no row
+// can ever be part of a cycle of garbage. CPython untracks such tuples itself, but only once a
+// collection has looked at each; a million tracked rows made every collection of the older
+// generations walk them all.
+py::list CheckAll(const PyVar* var, PyObject* seq) {
+    const NoCollection noCollection;
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
+    if (static_cast<std::size_t>(n) > kMaxTexts) {
+        throw std::bad_alloc();
+    }
+    const KRStvStorageVariable* stv = StvOf(var);
+    auto out = py::reinterpret_steal<py::list>(Steal(PyList_New(n)));
+    PyObject** items = PySequence_Fast_ITEMS(seq);
+    std::wstring text;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = items[i];
+        ReadText(item, &text);
+        KRStvValue value;
+        const Stv::ECheckResult result =
+            KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value);
+        // Owned by the list at once, so that an error leaves nothing behind; a tuple with
+        // empty places is released as any other.
+        PyObject* row = Steal(PyTuple_New(3));
+        PyList_SET_ITEM(out.ptr(), i, row);
+        PyTuple_SET_ITEM(row, 0, Member(EEnum::eCheckResult, result).release().ptr());
+        PyObject* canonical = nullptr;
+        if (!IsRead(result)) {
+            canonical = Py_NewRef(Py_None);
+        } else if (const std::wstring read = value.GetAsString();
+                   read == text && PyUnicode_CheckExact(item)) {
+            canonical = Py_NewRef(item);
+        } else {
+            canonical = StrOf(read);
+        }
+        PyTuple_SET_ITEM(row, 1, canonical);
+        PyTuple_SET_ITEM(
+            row, 2,
+            result == Stv::eCheckAccepted
+                ? StrOf(KRStvValueFormatterContainer::Instance()->Format(0, stv, value))
+                : Py_NewRef(Py_None));
+        PyObject_GC_UnTrack(row);
+    }
+    return out;
+}
+
+bool AllStr(PyObject* seq) {
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
+    PyObject** items = PySequence_Fast_ITEMS(seq);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!PyUnicode_Check(items[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the texts argument of check_texts reads as (see Texts); false for what is no texts.
+// Errors of the iteration itself (and MemoryError) propagate.
+bool LoadTexts(PyObject* o, py::object* out) {
+    if (PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o)) {
+        return false;
+    }
+    if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
+        *out = py::reinterpret_borrow<py::object>(o);
+        return AllStr(o);
+    }
+    if (Py_TYPE(o)->tp_iter == nullptr && !PySequence_Check(o)) {
+        return false;
+    }
+    // The length is only a hint, taken for no reservation: the list grows by the texts that
+    // come, so a length that lies costs nothing.
+    const Py_ssize_t hint = PyObject_LengthHint(o, 0);
+    if (hint < 0) {
+        throw py::error_already_set();
+    }
+    if (static_cast<std::size_t>(hint) > kMaxTexts) {
+        throw std::bad_alloc();
+    }
+    auto it = py::reinterpret_steal<py::object>(PyObject_GetIter(o));
+    if (!it) {
+        throw py::error_already_set();
+    }
+    auto list = py::reinterpret_steal<py::object>(PyList_New(0));
+    if (!list) {
+        throw py::error_already_set();
+    }
+    while (PyObject* item = PyIter_Next(it.ptr())) {
+        const int appended = PyList_Append(list.ptr(), item);
+        Py_DECREF(item);
+        if (appended < 0) {
+            throw py::error_already_set();
+        }
+    }
+    if (PyErr_Occurred() != nullptr) {
+        throw py::error_already_set();
+    }
+    *out = std::move(list);
+    return AllStr(out->ptr());
+}
+
+py::list CheckTexts(const PyVar* var, const Texts& texts) {
+    return CheckAll(var, texts.seq.ptr());
+}
+
+#if KRSTV_PY_FAST_PATH
 // --- The direct path -----------------------------------------------------------------------
+
+// Value objects below are made and deallocated as pybind11 2.10 does inside, following its
+// instance layout; the builtins are vectorcall functions of CPython 3.11. CMake takes this path
+// for exactly these versions (KRSTV_PYTHON_FAST_PATH); another pybind11 or CPython must be
+// checked against what follows before it is let in (python/README.md).
+static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 10,
+              "the direct path follows pybind11 2.10's instance layout");
+static_assert(PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000,
+              "the direct path follows CPython 3.11's objects");
+
+// The holder of Value objects: the default one of the class values.cpp binds, which
+// BindDirectPath confirms at run time (type_info::default_holder) before it takes the path.
+using ValueHolder = std::unique_ptr<KRStvValue>;
+static_assert(std::is_same_v<py::class_<KRStvValue>::holder_type, ValueHolder>);
+
+// The signature of a METH_FASTCALL | METH_KEYWORDS function (named by CPython only privately
+// before 3.13).
+using FastCall = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
 
 // The classes of the variable objects, each with the cast of its C++ object to PyVar.
 struct VarClass {
@@ -120,8 +222,9 @@ struct VarClass {
 };
 std::array<VarClass, 5> g_varClasses;
 const py::detail::type_info* g_valueInfo = nullptr;
-// Whether Value objects have pybind11's simple layout (one C++ type, the holder inline).
-bool g_valueSimple = false;
+// Whether Value objects are made and deallocated here: the class has pybind11's simple layout
+// (one C++ type, the holder inline), the default holder, no instance dict and no collector.
+bool g_valueDirect = false;
 
 template <class Wrapper>
 VarClass ClassOf() {
@@ -162,48 +265,44 @@ const KRStvValue* ReadValue(PyObject* o) {
     return static_cast<const KRStvValue*>(ObjectOf(o, g_valueInfo->type));
 }
 
-// NewValue and DeallocValue below do what pybind11 2.10 does inside for a returned value,
-// without its type lookups and instance registry: they follow its instance layout, so another
-// pybind11 must be checked against them before it is taken.
-static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 10,
-              "the Value objects of check_text follow pybind11 2.10's instance layout");
-
-// A new Value object that takes over `value` (as pybind11 makes one for a returned value).
+// A new Value object that takes over `value`: what pybind11 makes for a returned value, but
+// for the registration. pybind11 registers an object so that casting its C++ pointer back
+// finds it, and values are never handed out by pointer or reference (they are immutable;
+// every Value returned is a new object). Both deallocations accept an unregistered object.
 py::object NewValue(KRStvValue&& value) {
+    if (!g_valueDirect) {
+        return py::cast(std::move(value));
+    }
     PyTypeObject* type = g_valueInfo->type;
     auto o = py::reinterpret_steal<py::object>(type->tp_alloc(type, 0));
     if (!o) {
         throw py::error_already_set();
     }
     auto* inst = reinterpret_cast<py::detail::instance*>(o.ptr());
-    if (g_valueSimple) {
-        // What allocate_layout makes of the zeroed object of a class without C++ bases.
-        inst->simple_layout = true;
-    } else {
-        inst->allocate_layout();
-    }
-    // What the class's init_instance does, but for the registration: pybind11 registers an
-    // object so that casting its C++ pointer back finds it, and values are never handed out by
-    // pointer or reference (they are immutable; every Value returned is a new object). Both
-    // deallocations accept an unregistered object.
-    using Holder = py::class_<KRStvValue>::holder_type;
+    // What allocate_layout makes of the zeroed object of a class without C++ bases.
+    inst->simple_layout = true;
     py::detail::value_and_holder vh = inst->get_value_and_holder();
     auto* p = new KRStvValue(std::move(value));
     vh.value_ptr() = p;
     inst->owned = true;
-    new (std::addressof(vh.holder<Holder>())) Holder(p);
+    new (std::addressof(vh.holder<ValueHolder>())) ValueHolder(p);
     vh.set_holder_constructed();
     return o;
 }
 
-// The deallocation of Value objects: for an object of exactly Value with the simple layout,
-// what pybind11's does, without looking the class's C++ types up again; anything else goes to
-// pybind11's.
+// The deallocation of Value objects in place of pybind11's (pybind11_object_dealloc, which
+// clear_instance does most of). For an object of exactly Value that holds no keep-alive
+// patients it does the same without looking the class's C++ types up again; anything else
+// (a Python subclass's object, which comes here through subtype_dealloc) goes to pybind11's.
+// What pybind11's does and this one leaves out, as g_valueDirect rules it out: freeing a
+// layout that is not the simple one, clearing an instance dict, untracking from the collector.
+// What it does that this one need not: keep the pending Python error across the holder's
+// destructor, since deleting a KRStvValue runs no Python code. The type is a heap type, whose
+// reference each object holds since CPython 3.8: it is released after tp_free.
 void DeallocValue(PyObject* self) {
     auto* inst = reinterpret_cast<py::detail::instance*>(self);
     PyTypeObject* type = Py_TYPE(self);
-    if (type != g_valueInfo->type || !inst->simple_layout || inst->has_patients ||
-        _PyObject_GetDictPtr(self) != nullptr) {
+    if (type != g_valueInfo->type || !inst->simple_layout || inst->has_patients) {
         py::detail::pybind11_object_dealloc(self);
         return;
     }
@@ -213,8 +312,7 @@ void DeallocValue(PyObject* self) {
         py::pybind11_fail("Value: tried to deallocate an unregistered instance");
     }
     if (vh.holder_constructed()) {
-        using Holder = py::class_<KRStvValue>::holder_type;
-        vh.holder<Holder>().~Holder();  // deletes the KRStvValue, which runs no Python code
+        vh.holder<ValueHolder>().~ValueHolder();
         vh.set_holder_constructed(false);
     } else if (inst->owned) {
         py::detail::call_operator_delete(static_cast<KRStvValue*>(vh.value_ptr()),
@@ -253,6 +351,11 @@ PyObject* Guarded(F&& f) {
 bool Plain(Py_ssize_t nargsf, PyObject* kwnames) {
     return PyVectorcall_NARGS(nargsf) == 2 && kwnames == nullptr;
 }
+#else
+py::object NewValue(KRStvValue&& value) {
+    return py::cast(std::move(value));
+}
+#endif  // KRSTV_PY_FAST_PATH
 
 // check_text's (result, value or None).
 py::object CheckOne(const PyVar* var, const std::wstring& text) {
@@ -274,6 +377,11 @@ py::tuple CheckText(const PyVar* var, const Text& text) {
     return py::reinterpret_steal<py::tuple>(CheckOne(var, text.s).release());
 }
 
+py::str Format(const PyVar* var, const KRStvValue& value) {
+    return ToStr(KRStvValueFormatterContainer::Instance()->Format(0, StvOf(var), value));
+}
+
+#if KRSTV_PY_FAST_PATH
 PyObject* DirectCheckText(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
                           PyObject* kwnames) {
     const PyVar* var = nullptr;
@@ -292,25 +400,10 @@ PyObject* DirectCheckTexts(PyObject* self, PyObject* const* args, Py_ssize_t nar
     const PyVar* var = nullptr;
     PyObject* texts = Plain(nargsf, kwnames) ? args[1] : nullptr;
     if (texts == nullptr || !ReadVar(args[0], &var) ||
-        (!PyList_CheckExact(texts) && !PyTuple_CheckExact(texts))) {
+        (!PyList_CheckExact(texts) && !PyTuple_CheckExact(texts)) || !AllStr(texts)) {
         return Generic(self, args, nargsf, kwnames);
     }
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(texts);
-    PyObject** items = PySequence_Fast_ITEMS(texts);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!PyUnicode_Check(items[i])) {
-            return Generic(self, args, nargsf, kwnames);
-        }
-    }
-    return Guarded([&] {
-        return CheckAll(var, static_cast<std::size_t>(n),
-                        [&](std::size_t i, std::wstring* buffer) -> const std::wstring& {
-                            ReadText(items[i], buffer);
-                            return *buffer;
-                        })
-            .release()
-            .ptr();
-    });
+    return Guarded([&] { return CheckAll(var, texts).release().ptr(); });
 }
 
 PyObject* DirectFormat(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
@@ -329,7 +422,7 @@ PyObject* DirectFormat(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
 
 // Puts the direct path of `fn` in front of the module's pybind11 function `name`, with its
 // docstring.
-void Direct(py::module_& m, const char* name, _PyCFunctionFastWithKeywords fn) {
+void Direct(py::module_& m, const char* name, FastCall fn) {
     py::object generic = m.attr(name);
     // The definitions live as long as the process, as the builtins may.
     auto* doc = new std::string(py::str(generic.attr("__doc__")));
@@ -343,15 +436,48 @@ void Direct(py::module_& m, const char* name, _PyCFunctionFastWithKeywords fn) {
     m.attr(name) = py::reinterpret_steal<py::object>(f);
 }
 
+void BindDirectPath(py::module_& m) {
+    g_varClasses = {ClassOf<PyUdv>(), ClassOf<PySysv>(), ClassOf<PyPhysStrv>(), ClassOf<PyStrv>(),
+                    ClassOf<PyVar>()};
+    g_valueInfo = py::detail::get_type_info(typeid(KRStvValue), true);
+    PyTypeObject* valueType = g_valueInfo->type;
+    g_valueDirect =
+        py::detail::all_type_info(valueType).size() == 1 && g_valueInfo->default_holder &&
+        g_valueInfo->holder_size_in_ptrs <= py::detail::instance_simple_holder_in_ptrs() &&
+        valueType->tp_dictoffset == 0 && !PyType_HasFeature(valueType, Py_TPFLAGS_HAVE_GC) &&
+        !PyType_HasFeature(valueType, Py_TPFLAGS_MANAGED_DICT);
+    if (g_valueDirect) {
+        valueType->tp_dealloc = &DeallocValue;
+    }
+    Direct(m, "check_text", &DirectCheckText);
+    Direct(m, "check_texts", &DirectCheckTexts);
+    Direct(m, "format", &DirectFormat);
+}
+#endif  // KRSTV_PY_FAST_PATH
+
 }  // namespace
+}  // namespace KRStvPy
+
+namespace pybind11::detail {
+template <>
+struct type_caster<KRStvPy::Texts> {
+    PYBIND11_TYPE_CASTER(KRStvPy::Texts, const_name("Iterable[str]"));
+
+    bool load(handle src, bool) { return src && KRStvPy::LoadTexts(src.ptr(), &value.seq); }
+};
+}  // namespace pybind11::detail
+
+namespace KRStvPy {
 
 void BindChecking(py::module_& m) {
     m.def("check_text", &CheckText, py::arg("var"), py::arg("text"),
           "Reads `text` as the variable's value type and checks it: (result, value), the value "
           "only when the text reads as the type. None for `var` gives NO_VARIABLE.");
     m.def("check_texts", &CheckTexts, py::arg("var"), py::arg("texts"),
-          "check_text and format for many texts in one call: a list of (result, canonical "
-          "text or None when unreadable, display text or None when not accepted).");
+          "check_text and format for many texts in one call: `texts` is any iterable of str "
+          "(read once); a list of one row a text, (result, canonical text or None when "
+          "unreadable, display text or None when not accepted). The rows are tuples the "
+          "collector does not track.");
     m.def(
         "check",
         [](const PyVar* var, const KRStvValue& value) {
@@ -365,13 +491,8 @@ void BindChecking(py::module_& m) {
         },
         py::arg("var"), py::arg("value"),
         "Whether the variable's checker accepts the value; False for None.");
-    m.def(
-        "format",
-        [](const PyVar* var, const KRStvValue& value) {
-            return ToStr(KRStvValueFormatterContainer::Instance()->Format(0, StvOf(var), value));
-        },
-        py::arg("var"), py::arg("value"),
-        "The display text of the value for the variable; the empty text for None.");
+    m.def("format", &Format, py::arg("var"), py::arg("value"),
+          "The display text of the value for the variable; the empty text for None.");
     m.def(
         "is_format_valid",
         [](const PyVar* var) {
@@ -386,18 +507,11 @@ void BindChecking(py::module_& m) {
     m.def("get_default_locale",
           [] { return static_cast<std::uint32_t>(KRGenOsInfo::GetDefaultLocale()); });
 
-    g_varClasses = {ClassOf<PyUdv>(), ClassOf<PySysv>(), ClassOf<PyPhysStrv>(), ClassOf<PyStrv>(),
-                    ClassOf<PyVar>()};
-    g_valueInfo = py::detail::get_type_info(typeid(KRStvValue), true);
-    g_valueSimple =
-        py::detail::all_type_info(g_valueInfo->type).size() == 1 &&
-        g_valueInfo->holder_size_in_ptrs <= py::detail::instance_simple_holder_in_ptrs();
-    if (g_valueSimple) {
-        g_valueInfo->type->tp_dealloc = &DeallocValue;
-    }
-    Direct(m, "check_text", &DirectCheckText);
-    Direct(m, "check_texts", &DirectCheckTexts);
-    Direct(m, "format", &DirectFormat);
+    // Which path this build took, for the tests of both.
+    m.attr("_direct_path") = py::bool_(KRSTV_PY_FAST_PATH != 0);
+#if KRSTV_PY_FAST_PATH
+    BindDirectPath(m);
+#endif
 }
 
 }  // namespace KRStvPy

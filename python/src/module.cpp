@@ -2,9 +2,11 @@
 // the binding of each class family.
 #include "KRStvPy.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,18 +65,23 @@ const std::array<EnumInfo, 4>& Infos() {
     return infos;
 }
 
-// Members by number from -1 to 7; null where a number is no member. The references are held
-// for the life of the process (never released, so nothing runs after the interpreter ends).
-constexpr std::int32_t kLowest = -1;
-constexpr std::size_t kSlots = 9;
-std::array<std::array<PyObject*, kSlots>, 4> g_members{};
+// The members of each enumeration by number, from its lowest member's number to its highest;
+// null where a number is no member. The table of an enumeration is sized by its own members, so
+// every member has its slot. The references are held for the life of the process (never
+// released, so nothing runs after the interpreter ends).
+struct MemberTable {
+    std::int32_t lowest = 0;
+    std::vector<PyObject*> slots;
+};
+std::array<MemberTable, 4> g_members;
 
 PyObject* Find(EEnum e, std::int32_t n) {
-    const std::int64_t slot = static_cast<std::int64_t>(n) - kLowest;
-    if (slot < 0 || slot >= static_cast<std::int64_t>(kSlots)) {
+    const MemberTable& table = g_members[static_cast<std::size_t>(e)];
+    const std::int64_t slot = static_cast<std::int64_t>(n) - table.lowest;
+    if (slot < 0 || slot >= static_cast<std::int64_t>(table.slots.size())) {
         return nullptr;
     }
-    return g_members[static_cast<std::size_t>(e)][static_cast<std::size_t>(slot)];
+    return table.slots[static_cast<std::size_t>(slot)];
 }
 
 [[noreturn]] void NoMember(EEnum e, std::int32_t n) {
@@ -109,8 +116,16 @@ void MakeEnums(py::module_& m) {
         }
         py::object cls = intEnum(info.name, members, py::arg("module") = "krstv",
                                  py::arg("qualname") = info.name);
+        const auto [low, high] =
+            std::minmax_element(info.members.begin(), info.members.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; });
+        MemberTable& table = g_members[i];
+        table.lowest = low->second;
+        table.slots.assign(
+            static_cast<std::size_t>(static_cast<std::int64_t>(high->second) - low->second + 1),
+            nullptr);
         for (const auto& [name, number] : info.members) {
-            g_members[i][static_cast<std::size_t>(number - kLowest)] =
+            table.slots[static_cast<std::size_t>(number - table.lowest)] =
                 py::object(cls.attr(name)).release().ptr();
         }
         m.attr(info.name) = cls;
@@ -137,6 +152,12 @@ PYBIND11_MODULE(_krstv, m) {
             PyErr_SetString(PyExc_MemoryError, "out of memory");
         }
     });
+    // The version this package was built as, and that of the library it runs with.
+    m.attr("__version__") = KRSTV_VERSION;
+    m.def(
+        "library_version", [] { return std::string(KRStvGetVersion()); },
+        "The version of the C++ library KRStv that the package runs with; __version__ is the "
+        "package's own.");
     KRStvPy::MakeEnums(m);
     KRStvPy::BindValues(m);
     KRStvPy::BindProperties(m);

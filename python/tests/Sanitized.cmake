@@ -23,6 +23,8 @@ add_test(NAME python_tests_sanitized
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
         PYTHONMALLOC=malloc
         "PYTHONPATH=${CMAKE_CURRENT_BINARY_DIR}" PYTHONDONTWRITEBYTECODE=1
+        KRSTV_DIRECT_PATH=${krstv_fast_path}
+        "KRSTV_VERSION_HEADER=${PROJECT_BINARY_DIR}/include/KRStvVersion.h"
         ${KRSTV_PYTHON_TEST_ENV}
         "${PYTHON_EXECUTABLE}" -m pytest -q -p no:cacheprovider --capture=sys
         "${CMAKE_CURRENT_SOURCE_DIR}/tests"
