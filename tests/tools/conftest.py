@@ -29,8 +29,12 @@ class Tool:
         self.version = os.environ["KRSTV_VERSION"]
         emulator = os.environ.get("KRSTV_EMULATOR", "")
         self.prefix = emulator.split("|") if emulator else []
-        # Output is UTF-8 whatever the locale says.
-        self.env = dict(os.environ, TZ="UTC", LC_ALL="de_DE.ISO-8859-1", LANG="de_DE.ISO-8859-1")
+        # Output is UTF-8 whatever the locale says. Not under Wine: there a process started
+        # with another locale rewrites the locale settings of the whole prefix, which the
+        # tests running beside it at the same time would read.
+        self.env = dict(os.environ, TZ="UTC")
+        if not self.prefix:
+            self.env.update(LC_ALL="de_DE.ISO-8859-1", LANG="de_DE.ISO-8859-1")
 
     def run(self, program, *args, stdin=b""):
         return subprocess.run(self.prefix + [program, *map(str, args)], input=stdin,
