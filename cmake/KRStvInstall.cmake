@@ -1,7 +1,7 @@
-# Installs the three libraries with their headers, a CMake package (KRStv::KRStv,
-# KRStv::KRGen, KRStv::KRTxts, krstv_add_module) and pkg-config files. The installed tree is
-# relocatable: the libraries find each other beside themselves, and the CMake package and the
-# pkg-config files derive the prefix from where they are found.
+# Installs the four libraries with their headers, a CMake package (KRStv::KRStv,
+# KRStv::KRGen, KRStv::KRTxts, KRStv::KRStvJson, krstv_add_module) and pkg-config files. The
+# installed tree is relocatable: the libraries find each other beside themselves, and the CMake
+# package and the pkg-config files derive the prefix from where they are found.
 #
 # Two components, the split of the Debian packages: "runtime" (the shared libraries) and
 # "development" (headers, link names, CMake package, pkg-config files).
@@ -11,12 +11,12 @@ set(KRSTV_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/KRStv")
 
 # The libraries lie in one directory and depend on each other: each looks beside itself first.
 if(APPLE)
-    set_target_properties(KRGen KRTxts KRStv PROPERTIES INSTALL_RPATH "@loader_path")
+    set_target_properties(KRGen KRTxts KRStv KRStvJson PROPERTIES INSTALL_RPATH "@loader_path")
 elseif(NOT WIN32)
-    set_target_properties(KRGen KRTxts KRStv PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(KRGen KRTxts KRStv KRStvJson PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-install(TARGETS KRGen KRTxts KRStv
+install(TARGETS KRGen KRTxts KRStv KRStvJson
     EXPORT KRStvTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         COMPONENT runtime NAMELINK_COMPONENT development
@@ -44,8 +44,9 @@ install(FILES
     DESTINATION ${KRSTV_INSTALL_CMAKEDIR}
     COMPONENT development)
 
-# pkg-config: one file per library; krstv requires the other two. The prefix is taken relative
-# to the file's own directory, so the files stay right wherever the tree is installed.
+# pkg-config: one file per library; krstv requires krgen and krtxts, krstvjson requires krstv.
+# The prefix is taken relative to the file's own directory, so the files stay right wherever the
+# tree is installed.
 set(KRSTV_PC_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     set(KRSTV_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
@@ -61,7 +62,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
     set(KRSTV_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}/KRStv")
 endif()
-foreach(pc krgen krtxts krstv)
+foreach(pc krgen krtxts krstv krstvjson)
     configure_file("${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc" @ONLY)
     install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc" DESTINATION ${KRSTV_PC_DIR}
         COMPONENT development)

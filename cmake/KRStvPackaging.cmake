@@ -1,6 +1,6 @@
 # Debian packages, built by CPack from the install components (see scripts/make-packages, which
 # configures a tree for /usr, where the libraries go to the multiarch directory):
-#   libkrstv<soversion>  the three shared libraries
+#   libkrstv<soversion>  the four shared libraries
 #   libkrstv-dev         headers, link names, CMake package, pkg-config files; depends on the
 #                        runtime package of exactly this version and on the Boost headers
 # Each carries the Debian copyright and changelog of packaging/; the ldconfig trigger replaces
@@ -43,7 +43,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME "${KRSTV_DEB_RUNTIME}")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "Storage variable class library
 Named, typed variables that carry their own definition. This package holds
-the shared libraries libKRStv, libKRGen and libKRTxts.")
+the shared libraries libKRStv, libKRGen, libKRTxts and libKRStvJson (its
+definitions and values as JSON documents).")
 # Depends from the libraries' own needs (libc, libstdc++, ICU); shlibs file and ldconfig trigger.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
@@ -57,9 +58,9 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/KRStvDebTrigger.cmake"
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${KRSTV_DEB_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "Storage variable class library (development files)
-Headers, the CMake package (targets KRStv::KRStv, KRStv::KRGen, KRStv::KRTxts
-and the function krstv_add_module) and the pkg-config files (krstv, krgen,
-krtxts).")
+Headers, the CMake package (targets KRStv::KRStv, KRStv::KRGen, KRStv::KRTxts,
+KRStv::KRStvJson and the function krstv_add_module) and the pkg-config files
+(krstv, krgen, krtxts, krstvjson).")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "${KRSTV_DEB_RUNTIME} (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), libboost1.81-dev | libboost-dev (>= 1.81)")
 

@@ -20,6 +20,19 @@ endif()
 add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(Boost::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KRSTV_BOOST_LINK_DIR}")
 
+# RapidJSON (header-only, private to the JSON library) the same way, through its own folder.
+find_path(KRSTV_RAPIDJSON_INCLUDE_DIR rapidjson/reader.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+    NO_DEFAULT_PATH REQUIRED)
+set(KRSTV_RAPIDJSON_LINK_DIR "${PROJECT_BINARY_DIR}/rapidjson-include")
+if(NOT EXISTS "${KRSTV_RAPIDJSON_LINK_DIR}/rapidjson/reader.h")
+    file(MAKE_DIRECTORY "${KRSTV_RAPIDJSON_LINK_DIR}")
+    file(CREATE_LINK "${KRSTV_RAPIDJSON_INCLUDE_DIR}/rapidjson" "${KRSTV_RAPIDJSON_LINK_DIR}/rapidjson"
+        SYMBOLIC)
+endif()
+add_library(KRStvRapidJson INTERFACE IMPORTED GLOBAL)
+set_target_properties(KRStvRapidJson PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${KRSTV_RAPIDJSON_LINK_DIR}")
+
 # Programs, the libraries' DLLs and the test module in one directory, which is where Windows
 # looks for the DLLs a program needs.
 set(KRSTV_WINDOWS_BIN_DIR "${PROJECT_BINARY_DIR}/bin")

@@ -6,5 +6,6 @@ set(KRFUZZ_TARGETS
     KRGenDoubleFormatFuzz
     KRGenHandleMapFuzz
     KRGenTimeMaskFuzz
+    KRStvJsonFuzz
     KRStvKeyMappingFuzz
     KRStvValueFuzz)

@@ -4,7 +4,8 @@
 # CXX (the compiler), NM, JOBS.
 #   install       installs the build tree into WORK_DIR/prefix
 #   cmake         the consumer project against the installed CMake package; the module
-#   pkgconfig     main.cpp compiled without RTTI with the flags of the installed krstv.pc
+#   pkgconfig     main.cpp compiled without RTTI with the flags of the installed krstv.pc and
+#                 krstvjson.pc
 #   subdirectory  the consumer project with the library's source tree added as a subdirectory
 #   deb           the Debian packages built, unpacked into WORK_DIR/root, the project against it
 function(run)
@@ -53,9 +54,9 @@ elseif(MODE STREQUAL "cmake")
 elseif(MODE STREQUAL "pkgconfig")
     file(GLOB pcdir "${prefix}/lib*/pkgconfig")
     set(ENV{PKG_CONFIG_PATH} "${pcdir}")
-    run(pkg-config --exists --print-errors "krstv >= 1")
-    run_output(cflags pkg-config --cflags krstv)
-    run_output(libs pkg-config --libs krstv)
+    run(pkg-config --exists --print-errors "krstv >= 1" "krstvjson >= 1")
+    run_output(cflags pkg-config --cflags krstv krstvjson)
+    run_output(libs pkg-config --libs krstv krstvjson)
     run_output(libdir pkg-config --variable=libdir krstv)
     separate_arguments(cflags UNIX_COMMAND "${cflags}")
     separate_arguments(libs UNIX_COMMAND "${libs}")

@@ -1,12 +1,14 @@
-// Uses each library once and checks the answers, also with a handle map of its own; also built
-// without RTTI.
+// Uses each library once and checks the answers, also with a handle map of its own; reads a
+// small JSON document of definitions; also built without RTTI.
 #include <clocale>
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include <KRGen.h>
 #include <KRStv.h>
+#include <KRStvJson.h>
 #include <Txts.h>
 
 namespace {
@@ -54,6 +56,26 @@ bool Version() {
     return std::wstring(text) == L"" KRSTV_VERSION;
 }
 
+// A document read into a container, and written back as the same text.
+bool Json() {
+    const std::string document = R"({
+  "format": "krstv-definitions",
+  "version": 1,
+  "variables": [{"kind": "user", "name": "Level", "scope": 1, "valueType": "int"}]
+})";
+    KRStvStorageVariableContainer stvs;
+    std::vector<KRStvJsonProblem> problems;
+    if (!KRStvJsonReader::ReadDefinitions(document, &stvs, &problems) || !problems.empty() ||
+        stvs.GetUdvHandles().size() != 1) {
+        return false;
+    }
+    const std::string written = KRStvJsonWriter::WriteDefinitions(stvs);
+    KRStvStorageVariableContainer again;
+    return KRStvJsonReader::ReadDefinitions(written, &again, nullptr) &&
+           KRStvJsonWriter::WriteDefinitions(again) == written &&
+           again.GetStv(0)->GetName() == L"Level";
+}
+
 }  // namespace
 
 int main() {
@@ -66,7 +88,7 @@ int main() {
                         Stv::eVtDouble, L"\u00b0C", Stv::Notation(1, false), true, false)));
     const bool ok = Txts::GetString(1) == L"consumer" && value.GetAsString() == L"42" &&
                     Gen::convert2str(true) == L"true" && stvs.GetUdvHandles().size() == 1 &&
-                    HandleMaps() && Version();
+                    HandleMaps() && Version() && Json();
     std::wprintf(L"consumer: %ls\n", ok ? L"ok" : L"FAILED");
     return ok ? 0 : 1;
 }

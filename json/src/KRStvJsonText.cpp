@@ -1,0 +1,283 @@
+#include "KRStvJsonText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace Stv::detail {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void AppendEscape(std::string* out, std::uint32_t unit) {
+    const char escape[6] = {'\\',
+                            'u',
+                            kHex[(unit >> 12) & 0xF],
+                            kHex[(unit >> 8) & 0xF],
+                            kHex[(unit >> 4) & 0xF],
+                            kHex[unit & 0xF]};
+    out->append(escape, sizeof escape);
+}
+
+void AppendUtf8(std::string* out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out->push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The character below U+0080 as it stands in a JSON string: itself, or its escape.
+void AppendAscii(std::string* out, char c) {
+    switch (c) {
+        case '"':
+            out->append("\\\"");
+            break;
+        case '\\':
+            out->append("\\\\");
+            break;
+        case '\n':
+            out->append("\\n");
+            break;
+        case '\t':
+            out->append("\\t");
+            break;
+        case '\r':
+            out->append("\\r");
+            break;
+        case '\b':
+            out->append("\\b");
+            break;
+        case '\f':
+            out->append("\\f");
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                AppendEscape(out, static_cast<unsigned char>(c));
+            } else {
+                out->push_back(c);
+            }
+    }
+}
+
+bool IsHigh(std::uint32_t u) noexcept {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(std::uint32_t u) noexcept {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+int HexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The code unit of the escape `\uXXXX` at text[i] (i < size), or -1 when there is none.
+std::int32_t EscapeAt(const char* text, std::size_t size, std::size_t i) noexcept {
+    if (size - i < 6 || text[i] != '\\' || text[i + 1] != 'u') {
+        return -1;
+    }
+    std::int32_t unit = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const int h = HexValue(text[k]);
+        if (h < 0) {
+            return -1;
+        }
+        unit = unit * 16 + h;
+    }
+    return unit;
+}
+
+void AppendWide(std::wstring* out, std::uint32_t cp) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out->push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+            out->push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+            return;
+        }
+    }
+    out->push_back(static_cast<wchar_t>(cp));
+}
+
+}  // namespace
+
+void AppendJsonString(std::string* out, std::wstring_view text) {
+    out->push_back('"');
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto unit =
+            static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
+        if (unit < 0x80) {
+            AppendAscii(out, static_cast<char>(unit));
+        } else if (IsHigh(unit) || IsLow(unit)) {
+            // A pair of UTF-16 code units is one character; where wchar_t holds code points a
+            // surrogate is always lone, also beside another one.
+            if (sizeof(wchar_t) == 2 && IsHigh(unit) && i + 1 < n &&
+                IsLow(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]))) {
+                const auto low = static_cast<std::uint32_t>(
+                    static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+            } else {
+                AppendEscape(out, unit);
+            }
+        } else if (unit > 0x10FFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    out->push_back('"');
+}
+
+void AppendJsonString(std::string* out, std::string_view asciiText) {
+    out->push_back('"');
+    for (const char c : asciiText) {
+        AppendAscii(out, c);
+    }
+    out->push_back('"');
+}
+
+void AppendJsonDouble(std::string* out, double value) {
+    if (std::isnan(value)) {
+        out->append("\"NaN\"");
+    } else if (std::isinf(value)) {
+        out->append(value < 0 ? "\"-Infinity\"" : "\"Infinity\"");
+    } else {
+        char buffer[32];
+        const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out->append(buffer, r.ptr);
+    }
+}
+
+std::wstring DoubleToWide(double value) {
+    std::string text;
+    if (std::isnan(value)) {
+        text = "NaN";
+    } else if (std::isinf(value)) {
+        text = value < 0 ? "-Infinity" : "Infinity";
+    } else {
+        AppendJsonDouble(&text, value);
+    }
+    return std::wstring(text.begin(), text.end());
+}
+
+void RewriteLoneSurrogates(char* text, std::size_t size, std::vector<NulEscape>* pEscapes) {
+    bool inString = false;
+    std::size_t i = 0;
+    while (i < size) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        const std::int32_t unit = EscapeAt(text, size, i);
+        if (unit < 0) {
+            i += 2;  // any other escape, also an escaped backslash or quote
+            continue;
+        }
+        if (IsHigh(static_cast<std::uint32_t>(unit))) {
+            const std::int32_t next = EscapeAt(text, size, i + 6);
+            if (next >= 0 && IsLow(static_cast<std::uint32_t>(next))) {
+                i += 12;  // a pair: one character
+                continue;
+            }
+        }
+        if (unit == 0 || IsHigh(static_cast<std::uint32_t>(unit)) ||
+            IsLow(static_cast<std::uint32_t>(unit))) {
+            std::memcpy(text + i + 2, "0000", 4);
+            pEscapes->push_back({i, static_cast<std::uint16_t>(unit)});
+        }
+        i += 6;
+    }
+}
+
+std::wstring DecodeUtf8(std::string_view utf8, std::size_t offset,
+                        const std::vector<NulEscape>& escapes) {
+    std::wstring out;
+    out.reserve(utf8.size());
+    auto escape = escapes.end();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = p + utf8.size();
+    while (p < end) {
+        const std::uint32_t b = *p;
+        if (b >= 0x01 && b < 0x80) {
+            out.push_back(static_cast<wchar_t>(b));
+            ++p;
+        } else if (b == 0) {
+            if (escape == escapes.end()) {
+                escape = std::lower_bound(
+                    escapes.begin(), escapes.end(), offset,
+                    [](const NulEscape& e, std::size_t o) { return e.m_offset < o; });
+            }
+            // Every NUL of a string comes from a `\u0000` escape: the document holds no raw
+            // control characters in strings.
+            out.push_back(static_cast<wchar_t>(escape != escapes.end() ? escape->m_unit : 0));
+            if (escape != escapes.end()) {
+                ++escape;
+            }
+            ++p;
+        } else if (b < 0xE0) {
+            AppendWide(&out, ((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b < 0xF0) {
+            AppendWide(&out, ((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            AppendWide(&out, ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
+                                 (p[3] & 0x3F));
+            p += 4;
+        }
+    }
+    return out;
+}
+
+std::wstring WidenUtf8(std::string_view utf8) {
+    return DecodeUtf8(utf8, 0, {});
+}
+
+bool ParseJsonDouble(std::string_view text, double* out) noexcept {
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result r = std::from_chars(text.data(), end, *out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept {
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result r = std::from_chars(text.data(), end, *out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+}  // namespace Stv::detail

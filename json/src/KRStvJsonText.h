@@ -1,0 +1,157 @@
+// Internals of the JSON library shared by the reader and the writer: the names of the
+// enumerations in a document, wide texts to and from UTF-8 JSON strings, and numbers to and from
+// their JSON texts. Not exported.
+#ifndef KRSTVJSON_TEXT_H_
+#define KRSTVJSON_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Stv::detail {
+
+// The format names and schema ids of the two document kinds.
+inline constexpr std::string_view kFormatDefinitions = "krstv-definitions";
+inline constexpr std::string_view kFormatValues = "krstv-values";
+inline constexpr std::int32_t kFormatVersion = 1;
+
+// A name of a document and the number it stands for.
+struct JsonName {
+    std::string_view m_name;
+    std::int32_t m_lNumber;
+};
+
+// The names of value types (the index is the value type + 1), update modes, predefinition types
+// and variable kinds. A number without a name is written as the number (update mode,
+// predefinition type) or refused by the reader (value type).
+inline constexpr JsonName kValueTypeNames[] = {
+    {"invalid", -1}, {"bool", 0},     {"int", 1},         {"double", 2},     {"string", 3},
+    {"time", 4},     {"duration", 5}, {"string-free", 6}, {"int-or-none", 7}};
+inline constexpr JsonName kUpdateNames[] = {
+    {"undefined", 0}, {"default", 3}, {"system", 4}, {"stream", 5}};
+inline constexpr JsonName kPredefTypeNames[] = {
+    {"invalid", -1}, {"none", 0}, {"list", 2}, {"range", 3}};
+
+enum class EKind : std::int32_t { eUser, eSystem, eStream, ePhysStream };
+inline constexpr JsonName kKindNames[] = {
+    {"user", 0}, {"system", 1}, {"stream", 2}, {"physStream", 3}};
+
+// The name of `number` in `names`, or empty.
+template <std::size_t N>
+constexpr std::string_view NameOf(const JsonName (&names)[N], std::int32_t number) noexcept {
+    for (const JsonName& entry : names) {
+        if (entry.m_lNumber == number) {
+            return entry.m_name;
+        }
+    }
+    return {};
+}
+
+// The number of `name` in `names`, or nothing.
+template <std::size_t N>
+constexpr std::optional<std::int32_t> NumberOf(const JsonName (&names)[N],
+                                               std::string_view name) noexcept {
+    for (const JsonName& entry : names) {
+        if (entry.m_name == name) {
+            return entry.m_lNumber;
+        }
+    }
+    return std::nullopt;
+}
+
+// The fields of a variable in a definitions document, in the order in which the writer writes
+// them (the kind's own fields after `kind`).
+enum class EField : std::uint8_t {
+    eKind,
+    eType,
+    eStreamType,
+    ePhysType,
+    ePhysUnit,
+    eName,
+    eDescription,
+    eScope,
+    eValueType,
+    eUnit,
+    eUpdate,
+    ePredefType,
+    ePredefinedStrings,
+    ePredefinedNumbers,
+    eRange,
+    eOtherValuesAllowed,
+    ePrecision,
+    eScientific,
+    eMask,
+    eEditable,
+    eCount
+};
+inline constexpr std::string_view kFieldNames[] = {"kind",
+                                                   "type",
+                                                   "streamType",
+                                                   "physType",
+                                                   "physUnit",
+                                                   "name",
+                                                   "description",
+                                                   "scope",
+                                                   "valueType",
+                                                   "unit",
+                                                   "update",
+                                                   "predefType",
+                                                   "predefinedStrings",
+                                                   "predefinedNumbers",
+                                                   "range",
+                                                   "otherValuesAllowed",
+                                                   "precision",
+                                                   "scientific",
+                                                   "mask",
+                                                   "editable"};
+static_assert(std::size(kFieldNames) == static_cast<std::size_t>(EField::eCount));
+
+constexpr std::string_view NameOf(EField field) noexcept {
+    return kFieldNames[static_cast<std::size_t>(field)];
+}
+
+// Appends `text` as a JSON string with its quotes: UTF-8, `"`, `\` and the controls below
+// U+0020 escaped (\n \t \r \b \f, else \u00XX), lone surrogates as \uD800-style escapes. A
+// wchar_t beyond U+10FFFF (32-bit wchar_t only) has no JSON form and is written as U+FFFD.
+void AppendJsonString(std::string* out, std::wstring_view text);
+void AppendJsonString(std::string* out, std::string_view asciiText);
+
+// Appends the shortest text that reads back as `value`, "-0" for minus zero; NaN and the
+// infinities as the JSON strings "NaN", "Infinity", "-Infinity".
+void AppendJsonDouble(std::string* out, double value);
+
+// The same texts as wide text, for messages: "125", "-0", "NaN", "Infinity".
+std::wstring DoubleToWide(double value);
+
+// One `\u0000` escape of a document: where its backslash lies and which code unit it stands
+// for: 0, or the lone surrogate that stood there before the reader rewrote it.
+struct NulEscape {
+    std::size_t m_offset;
+    std::uint16_t m_unit;
+};
+
+// Rewrites every lone surrogate escape of the JSON text in place into `\u0000` (same length, so
+// positions stay), and lists every `\u0000` escape, in document order, in *pEscapes.
+void RewriteLoneSurrogates(char* text, std::size_t size, std::vector<NulEscape>* pEscapes);
+
+// The wide text of valid UTF-8 `utf8`, the decoded content of a string that starts at byte
+// `offset` of the document; each NUL in it takes the next entry of `escapes` from the first
+// one at or after `offset`.
+std::wstring DecodeUtf8(std::string_view utf8, std::size_t offset,
+                        const std::vector<NulEscape>& escapes);
+
+// Wide text of ASCII or UTF-8 without NULs, for messages.
+std::wstring WidenUtf8(std::string_view utf8);
+
+// The JSON text of the number of a document read exactly: a double (false when it lies beyond
+// a double's range, rounding to an infinity or to zero) or a whole int32 (false otherwise).
+bool ParseJsonDouble(std::string_view text, double* out) noexcept;
+bool ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept;
+
+}  // namespace Stv::detail
+
+#endif  // KRSTVJSON_TEXT_H_
