@@ -69,7 +69,7 @@ docs: deps
 docs-test: docs
 	scripts/check-docs-html build/docs/html
 
-# The Debian packages libkrstv1, libkrstv-dev and python3-krstv in build/packages/.
+# The Debian packages libkrstv1, libkrstv-dev, krstv-tools and python3-krstv in build/packages/.
 package: deps
 	scripts/make-packages build/package build/packages
 

@@ -2,36 +2,32 @@
 # Debian packages, one output directory for the programs and their DLLs, the compiler's
 # runtime DLLs beside them, and the Wine prefix the tests run in.
 
-# Boost is header-only here: the host's headers through a folder that holds nothing but a link
-# to them, so that the cross compiler sees no other host header.
-find_path(KRSTV_BOOST_INCLUDE_DIR boost/version.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
-    NO_DEFAULT_PATH REQUIRED)
-set(KRSTV_BOOST_LINK_DIR "${PROJECT_BINARY_DIR}/boost-include")
-if(NOT EXISTS "${KRSTV_BOOST_LINK_DIR}/boost/version.hpp")
-    file(MAKE_DIRECTORY "${KRSTV_BOOST_LINK_DIR}")
-    file(CREATE_LINK "${KRSTV_BOOST_INCLUDE_DIR}/boost" "${KRSTV_BOOST_LINK_DIR}/boost" SYMBOLIC)
-endif()
-file(STRINGS "${KRSTV_BOOST_INCLUDE_DIR}/boost/version.hpp" boost_version
+# krstv_host_headers(<target> <dir> <header>): a header-only library of the host's /usr/include/<dir>
+# as an imported target, through a folder that holds nothing but a link to it, so that the cross
+# compiler sees no other host header.
+function(krstv_host_headers target dir header)
+    find_path(include_dir "${dir}/${header}" PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+        NO_DEFAULT_PATH NO_CACHE REQUIRED)
+    set(link_dir "${PROJECT_BINARY_DIR}/${dir}-include")
+    if(NOT EXISTS "${link_dir}/${dir}/${header}")
+        file(MAKE_DIRECTORY "${link_dir}")
+        file(CREATE_LINK "${include_dir}/${dir}" "${link_dir}/${dir}" SYMBOLIC)
+    endif()
+    add_library(${target} INTERFACE IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${link_dir}")
+endfunction()
+
+# Boost, RapidJSON (private to the JSON library) and CLI11 (the tool's command line) are all
+# header-only here.
+krstv_host_headers(Boost::headers boost version.hpp)
+file(STRINGS "${PROJECT_BINARY_DIR}/boost-include/boost/version.hpp" boost_version
     REGEX "^#define BOOST_VERSION [0-9]+")
 string(REGEX REPLACE ".* ([0-9]+)$" "\\1" boost_version "${boost_version}")
 if(boost_version LESS 108100)
-    message(FATAL_ERROR "Boost 1.81 or later is needed, ${KRSTV_BOOST_INCLUDE_DIR} has ${boost_version}")
+    message(FATAL_ERROR "Boost 1.81 or later is needed, the host's headers have ${boost_version}")
 endif()
-add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
-set_target_properties(Boost::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${KRSTV_BOOST_LINK_DIR}")
-
-# RapidJSON (header-only, private to the JSON library) the same way, through its own folder.
-find_path(KRSTV_RAPIDJSON_INCLUDE_DIR rapidjson/reader.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
-    NO_DEFAULT_PATH REQUIRED)
-set(KRSTV_RAPIDJSON_LINK_DIR "${PROJECT_BINARY_DIR}/rapidjson-include")
-if(NOT EXISTS "${KRSTV_RAPIDJSON_LINK_DIR}/rapidjson/reader.h")
-    file(MAKE_DIRECTORY "${KRSTV_RAPIDJSON_LINK_DIR}")
-    file(CREATE_LINK "${KRSTV_RAPIDJSON_INCLUDE_DIR}/rapidjson" "${KRSTV_RAPIDJSON_LINK_DIR}/rapidjson"
-        SYMBOLIC)
-endif()
-add_library(KRStvRapidJson INTERFACE IMPORTED GLOBAL)
-set_target_properties(KRStvRapidJson PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${KRSTV_RAPIDJSON_LINK_DIR}")
+krstv_host_headers(KRStvRapidJson rapidjson reader.h)
+krstv_host_headers(CLI11::CLI11 CLI CLI.hpp)
 
 # Programs, the libraries' DLLs and the test module in one directory, which is where Windows
 # looks for the DLLs a program needs.

@@ -1,5 +1,7 @@
 #include "DemoIo.h"
 
+#include "KRStv.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -123,31 +125,47 @@ constexpr std::size_t kEchoChars = 32;
 
 }  // namespace
 
-std::wstring Echo(const std::wstring& text) {
-    std::wstring out = L"\"";
-    std::size_t shown = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && shown < kEchoChars; ++shown) {
-        const std::uint32_t cp = NextCodePoint(text, &i);
+namespace {
+
+// Appends text from *i on with its hidden characters and the backslash as escapes, at most
+// `limit` characters; *i ends after the last one taken.
+void AppendEscaped(std::wstring* out, const std::wstring& text, std::size_t* i, std::size_t limit) {
+    for (std::size_t shown = 0; *i < text.size() && shown < limit; ++shown) {
+        const std::uint32_t cp = NextCodePoint(text, i);
         wchar_t buf[16];
         if (cp == 0) {
-            out += L"\\0";
+            *out += L"\\0";
         } else if (cp == L'\t') {
-            out += L"\\t";
+            *out += L"\\t";
         } else if (cp == L'\n') {
-            out += L"\\n";
+            *out += L"\\n";
         } else if (cp == L'\r') {
-            out += L"\\r";
+            *out += L"\\r";
         } else if (cp == L'\\') {
-            out += L"\\\\";
+            *out += L"\\\\";
         } else if (!IsHidden(cp)) {
-            AppendWide(&out, cp);
+            AppendWide(out, cp);
         } else {
             std::swprintf(buf, 16, cp < 0x100 ? L"\\x%02x" : L"\\u{%04x}",
                           static_cast<unsigned>(cp));
-            out += buf;
+            *out += buf;
         }
     }
+}
+
+}  // namespace
+
+std::wstring Escape(const std::wstring& text) {
+    std::wstring out;
+    std::size_t i = 0;
+    AppendEscaped(&out, text, &i, text.size());
+    return out;
+}
+
+std::wstring Echo(const std::wstring& text) {
+    std::wstring out = L"\"";
+    std::size_t i = 0;
+    AppendEscaped(&out, text, &i, kEchoChars);
     out += L'"';
     if (i < text.size()) {
         std::size_t more = 0;
@@ -158,6 +176,35 @@ std::wstring Echo(const std::wstring& text) {
         out += L"\u2026(+" + std::to_wstring(more) + L")";
     }
     return out;
+}
+
+std::wstring ValueTypeName(Stv::EValueType type) {
+    static const wchar_t* const kNames[] = {L"bool", L"int",      L"double",      L"string",
+                                            L"time", L"duration", L"string-free", L"int-or-none"};
+    return type >= 0 && type <= 7 ? kNames[type] : L"invalid";
+}
+
+std::wstring KindName(KRStvStorageVariable* stv) {
+    KRStvStorageVariableTypesConstVisitor visitor(true);
+    stv->Accept(&visitor);
+    const KRStvStorageVariableTypesConst& types = visitor.m_types;
+    if (types.m_pSysv != nullptr) {
+        return L"system " + std::to_wstring(types.m_pSysv->GetTypeSysv());
+    }
+    if (types.m_pPhysStrv != nullptr) {
+        return L"phys stream";
+    }
+    if (types.m_pStrv != nullptr) {
+        return L"stream " + std::to_wstring(types.m_pStrv->GetStrvType());
+    }
+    return L"user-defined";
+}
+
+std::wstring ResultName(Stv::ECheckResult result) {
+    return result == Stv::eCheckAccepted     ? L"accepted"
+           : result == Stv::eCheckNotAllowed ? L"refused: not allowed"
+           : result == Stv::eCheckUnreadable ? L"refused: unreadable"
+                                             : L"refused: no variable";
 }
 
 void PrintTable(const Row& header, const std::vector<Row>& rows) {
@@ -260,7 +307,7 @@ void ReportLine(std::int32_t number, const std::wstring& what) {
 
 }  // namespace
 
-ReadResult ReadInputs(std::FILE* in, const char* path,
+ReadResult ReadInputs(std::FILE* in, const char* program, const char* path,
                       const std::map<std::wstring, std::int32_t>& byName) {
     ReadResult result;
     LineReader reader(in);
@@ -272,7 +319,7 @@ ReadResult ReadInputs(std::FILE* in, const char* path,
             break;
         }
         if (status == LineReader::EStatus::eError) {
-            std::cerr << "krstv_demo: cannot read " << path << " at line " << number << ": "
+            std::cerr << program << ": cannot read " << path << " at line " << number << ": "
                       << std::strerror(errno) << '\n';
             ++result.unread;
             break;
@@ -320,15 +367,21 @@ void SetUp() {
 #if defined(_WIN32)
     _putenv_s("TZ", "UTC");
     _tzset();
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
 #else
     setenv("TZ", "UTC", 1);
     tzset();
 #endif
+    SetUpOutput();
 }
 
-std::FILE* OpenInput(const char* path) {
+void SetUpOutput() {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+std::FILE* OpenInput(const char* program, const char* path) {
     if (std::string(path) == "-") {
 #if defined(_WIN32)
         _setmode(_fileno(stdin), _O_BINARY);  // line ends and bytes as they come
@@ -337,12 +390,12 @@ std::FILE* OpenInput(const char* path) {
     }
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        std::cerr << "krstv_demo: cannot open " << path << ": " << std::strerror(EISDIR) << '\n';
+        std::cerr << program << ": cannot open " << path << ": " << std::strerror(EISDIR) << '\n';
         return nullptr;
     }
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-        std::cerr << "krstv_demo: cannot open " << path << ": " << std::strerror(errno) << '\n';
+        std::cerr << program << ": cannot open " << path << ": " << std::strerror(errno) << '\n';
     }
     return file;
 }

@@ -28,35 +28,15 @@ namespace {
 
 using DemoIo::Echo;
 using DemoIo::Input;
+using DemoIo::KindName;
 using DemoIo::PrintTable;
+using DemoIo::ResultName;
 using DemoIo::Row;
 using DemoIo::ToUtf8;
+using DemoIo::ValueTypeName;
 
 constexpr auto kScopeStation = static_cast<Stv::EScope>(1);
 constexpr auto kStrvTypeLog = static_cast<Stv::EStrvType>(1);
-
-std::wstring ValueTypeName(Stv::EValueType type) {
-    static const wchar_t* const kNames[] = {L"bool", L"int",      L"double",      L"string",
-                                            L"time", L"duration", L"string-free", L"int-or-none"};
-    return type >= 0 && type <= 7 ? kNames[type] : L"invalid";
-}
-
-// The kind of a variable, told by the visitor of typed views.
-std::wstring KindName(KRStvStorageVariable* stv) {
-    KRStvStorageVariableTypesConstVisitor visitor(true);
-    stv->Accept(&visitor);
-    const KRStvStorageVariableTypesConst& types = visitor.m_types;
-    if (types.m_pSysv != nullptr) {
-        return L"system " + std::to_wstring(types.m_pSysv->GetTypeSysv());
-    }
-    if (types.m_pPhysStrv != nullptr) {
-        return L"phys stream";
-    }
-    if (types.m_pStrv != nullptr) {
-        return L"stream " + std::to_wstring(types.m_pStrv->GetStrvType());
-    }
-    return L"user-defined";
-}
 
 // The parts of a definition that checking and formatting look at, in short; a format mask
 // that the formatter cannot use is marked.
@@ -242,11 +222,7 @@ std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
                 display = Echo(formatters->Format(0, stv, KRStvValue(type, kept.m_str)));
             }
             rows.push_back({std::to_wstring(input.line), stv->GetName(), KindName(stv),
-                            ValueTypeName(type), Echo(input.text), canonical,
-                            result == Stv::eCheckAccepted     ? L"accepted"
-                            : result == Stv::eCheckNotAllowed ? L"refused: not allowed"
-                            : result == Stv::eCheckUnreadable ? L"refused: unreadable"
-                                                              : L"refused: no variable",
+                            ValueTypeName(type), Echo(input.text), canonical, ResultName(result),
                             display});
         } catch (const std::bad_alloc&) {
             std::cerr << "line " << input.line << ": cannot check: out of memory\n";
@@ -286,7 +262,7 @@ int Run(int argc, char** argv) {
     }
     const char* path = argc == 2 ? argv[1] : nullptr;
     std::FILE* file = nullptr;
-    if (path != nullptr && (file = DemoIo::OpenInput(path)) == nullptr) {
+    if (path != nullptr && (file = DemoIo::OpenInput("krstv_demo", path)) == nullptr) {
         return 1;
     }
 
@@ -306,7 +282,7 @@ int Run(int argc, char** argv) {
     }
     DemoIo::ReadResult read;
     if (file != nullptr) {
-        read = DemoIo::ReadInputs(file, path, byName);
+        read = DemoIo::ReadInputs(file, "krstv_demo", path, byName);
         DemoIo::CloseInput(file);
     } else {
         read.inputs = BuiltInSample(byName);

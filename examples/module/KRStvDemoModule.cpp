@@ -5,6 +5,7 @@
 
 #include "KRStvProperties.h"
 #include "KRStvStorageVariablesFactory.h"
+#include "Txts.h"
 
 namespace DemoModule {
 namespace {
@@ -47,3 +48,9 @@ std::vector<std::pair<unsigned, std::wstring>> GetTexts() {
 }
 
 }  // namespace DemoModule
+
+void KRStvModuleStoreTexts() {
+    for (const auto& [id, text] : DemoModule::GetTexts()) {
+        Txts::SetString(id, text);
+    }
+}

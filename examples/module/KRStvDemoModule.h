@@ -34,4 +34,8 @@ KRSTV_DEMO_MODULE_API std::vector<std::pair<unsigned, std::wstring>> GetTexts();
 
 }  // namespace DemoModule
 
+// Stores the module's texts with Txts::SetString: the entry point by which a host that loads the
+// module by its path (krstv --module) gives its system variables their names and descriptions.
+extern "C" KRSTV_DEMO_MODULE_API void KRStvModuleStoreTexts();
+
 #endif  // KRSTV_DEMOMODULE_H_

@@ -1,0 +1,55 @@
+"""The tool krstv as the tests run it: the programs and the module of the build, each started
+through the build's emulator (Wine for the Windows build) where there is one."""
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+EXAMPLE = SOURCE / "examples" / "definitions.json"
+SAMPLE = SOURCE / "examples" / "sample.txt"
+SCHEMAS = {kind: SOURCE / "json" / "schema" / f"{kind}.schema.json"
+           for kind in ("definitions", "values")}
+INVALID = json.loads((SOURCE / "tests" / "json" / "invalid-documents.json").read_text("utf-8"))
+
+
+class Tool:
+    """Runs the built programs; the environment fixes the time zone, the locale comes from
+    the options."""
+
+    def __init__(self):
+        self.krstv = os.environ["KRSTV_TOOL"]
+        self.demo = os.environ["KRSTV_DEMO"]
+        self.module = os.environ["KRSTV_MODULE"]
+        self.version = os.environ["KRSTV_VERSION"]
+        emulator = os.environ.get("KRSTV_EMULATOR", "")
+        self.prefix = emulator.split("|") if emulator else []
+        self.env = dict(os.environ, TZ="UTC")
+
+    def run(self, program, *args, stdin=b""):
+        return subprocess.run(self.prefix + [program, *map(str, args)], input=stdin,
+                              capture_output=True, env=self.env, timeout=120)
+
+    def __call__(self, *args, stdin=b""):
+        """krstv with the demo module loaded and en-US, then ARGS."""
+        return self.run(self.krstv, "--module", self.module, "--locale", "0x0409", *args,
+                        stdin=stdin)
+
+
+@pytest.fixture(scope="session")
+def tool():
+    return Tool()
+
+
+@pytest.fixture(scope="session")
+def example(tool):
+    """examples/definitions.json, the example program's variables. Its Stop keeps the program's
+    time mask that the formatter cannot use: a definition the library holds and the formatter
+    writes, which a reader that refuses the mask as an error cannot take."""
+    done = tool("validate", EXAMPLE)
+    lines = done.stderr.decode("utf-8").splitlines()
+    if done.returncode == 1 and len(lines) == 1 and ": error: /variables/11/mask: " in lines[0]:
+        pytest.xfail("the reader refuses the mask of Stop as an error: " + lines[0])
+    return EXAMPLE

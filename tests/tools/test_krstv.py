@@ -1,0 +1,238 @@
+"""The tool krstv: the exit status of every command, the shape of its diagnostics, --strict,
+--json, the schemas it prints, and check against the example program on the same input."""
+import json
+import re
+
+import pytest
+
+from conftest import INVALID, SAMPLE, SCHEMAS
+
+# FILE:LINE:COLUMN: error|warning: POINTER: message (position and pointer where there are some)
+DIAGNOSTIC = re.compile(r"^(?P<file>.+?)(?::(?P<line>\d+):(?P<column>\d+))?: "
+                        r"(?P<severity>error|warning): (?:(?P<pointer>/[^:]*): )?(?P<message>.+)$")
+
+USER = '{"kind": "user", "name": "T", "scope": %s, "valueType": "double"}'
+
+
+def definitions(*variables):
+    return ('{\n  "format": "krstv-definitions",\n  "version": 1,\n  "variables": [\n    '
+            + ",\n    ".join(variables) + "\n  ]\n}\n")
+
+
+def diagnostics(done):
+    lines = done.stderr.decode("utf-8").splitlines()
+    found = [DIAGNOSTIC.match(line) for line in lines]
+    assert all(found), lines
+    return found
+
+
+@pytest.fixture(scope="module")
+def files(tmp_path_factory):
+    """Documents and inputs the exit statuses are made with."""
+    d = tmp_path_factory.mktemp("krstv")
+    texts = {
+        "clean.json": definitions(USER % 1),
+        "warning.json": definitions(USER % 0),
+        "error.json": definitions(USER % '"1"'),
+        "values.json": '{"format": "krstv-values", "version": 1, "values": '
+                       '[{"variable": "Temperature", "value": "21.5", "key": 1}]}\n',
+        "bad-values.json": '{"format": "krstv-values", "version": 1, "values": '
+                           '[{"variable": "Temperature", "value": "warm"}]}\n',
+        "good.txt": "Temperature=21.5\n",
+        "unread.txt": "Temperature=21.5\nNote=\xff\n",
+    }
+    for name, text in texts.items():
+        (d / name).write_bytes(text.encode("latin-1") if name == "unread.txt"
+                               else text.encode("utf-8"))
+    (d / "dir").mkdir()
+    return d
+
+
+# (name, arguments with {d} for the files' directory and {example}, exit status)
+STATUSES = [
+    ("validate clean", ["validate", "{example}", "{d}/clean.json"], 0),
+    ("validate with a warning", ["validate", "{d}/warning.json"], 0),
+    ("validate --strict with a warning", ["validate", "--strict", "{d}/warning.json"], 1),
+    ("validate --strict clean", ["validate", "--strict", "{d}/clean.json"], 0),
+    ("validate an error", ["validate", "{d}/clean.json", "{d}/error.json"], 1),
+    ("validate a missing file", ["validate", "{d}/missing.json"], 2),
+    ("validate a directory", ["validate", "{d}/dir"], 2),
+    ("validate: a file that cannot be read outweighs errors",
+     ["validate", "{d}/error.json", "{d}/missing.json"], 2),
+    ("validate values", ["validate", "--definitions", "{example}", "{d}/values.json"], 0),
+    ("validate values with an error",
+     ["validate", "--definitions", "{example}", "{d}/bad-values.json"], 1),
+    ("validate values against definitions with an error",
+     ["validate", "--definitions", "{d}/error.json", "{d}/values.json"], 1),
+    ("validate values against missing definitions",
+     ["validate", "--definitions", "{d}/missing.json", "{d}/values.json"], 2),
+    ("validate without a file", ["validate"], 2),
+    ("check", ["check", "{example}", "{d}/good.txt"], 0),
+    ("check --json", ["check", "--json", "{example}", "{d}/good.txt"], 0),
+    ("check lines that cannot be read", ["check", "{example}", "{d}/unread.txt"], 2),
+    ("check a missing input", ["check", "{example}", "{d}/missing.txt"], 1),
+    ("check against definitions with an error", ["check", "{d}/error.json", "{d}/good.txt"], 1),
+    ("check against missing definitions", ["check", "{d}/missing.json", "{d}/good.txt"], 1),
+    ("check without definitions", ["check"], 2),
+    ("format", ["format", "{example}"], 0),
+    ("format an error", ["format", "{d}/error.json"], 1),
+    ("format a missing file", ["format", "{d}/missing.json"], 2),
+    ("schema", ["schema"], 0),
+    ("schema values", ["schema", "values"], 0),
+    ("schema of no kind", ["schema", "value"], 2),
+    ("no command", [], 2),
+    ("an unknown command", ["convert", "{example}"], 2),
+    ("an unknown option", ["validate", "--fast", "{example}"], 2),
+    ("--help", ["--help"], 0),
+    ("--help of a command", ["check", "--help"], 0),
+    ("--version", ["--version"], 0),
+    ("--locale decimal", ["--locale", "1031", "schema"], 0),
+    ("--locale not a number", ["--locale", "de-DE", "schema"], 2),
+    ("--locale beyond 32 bits", ["--locale", "0x100000000", "schema"], 2),
+    ("--module that cannot be loaded", ["--module", "{d}/good.txt", "schema"], 2),
+]
+
+
+@pytest.mark.parametrize("args,status", [c[1:] for c in STATUSES], ids=[c[0] for c in STATUSES])
+def test_exit_status(request, tool, files, args, status):
+    example = request.getfixturevalue("example") if "{example}" in " ".join(args) else None
+    done = tool(*(a.format(d=files, example=example) for a in args))
+    assert done.returncode == status, done.stderr.decode("utf-8", "replace")
+
+
+def test_standard_input_is_read_for_dash(tool):
+    done = tool("validate", "-", stdin=definitions(USER % '"1"').encode())
+    assert done.returncode == 1
+    assert [m["file"] for m in diagnostics(done)] == ["<stdin>"]
+
+
+def test_diagnostic_names_file_line_column_and_pointer(tool, files):
+    # Column in characters: the name holds two two-byte characters before the offending range.
+    text = definitions(USER % 1, '{"kind": "user", "name": "Wärme°", "scope": 1, '
+                       '"valueType": "double", "range": {"min": 125, "max": -40}}')
+    path = files / "range.json"
+    path.write_text(text, "utf-8")
+    done = tool("validate", path)
+    assert done.returncode == 1
+    [found] = [m for m in diagnostics(done) if m["severity"] == "error"]
+    lines = text.splitlines()
+    line = next(i for i, l in enumerate(lines) if "Wärme" in l)
+    assert (found["file"], int(found["line"]), int(found["column"])) == \
+        (str(path), line + 1, lines[line].index('{"min"') + 1)
+    assert found["pointer"] == "/variables/1/range"
+
+
+def test_warning_is_shown_as_warning(tool, files):
+    done = tool("validate", files / "warning.json")
+    assert [(m["severity"], m["pointer"]) for m in diagnostics(done)] == \
+        [("warning", "/variables/0/scope")]
+
+
+def test_diagnostics_stay_on_one_line(tool, files):
+    path = files / "control.json"
+    path.write_text(definitions('{"kind": "user", "name": "T", "scope": 1, '
+                                '"valueType": "double", "a\\nb": 1}'), "utf-8")
+    [found] = diagnostics(tool("validate", path))
+    assert found["pointer"] == "/variables/0/a\\nb"
+
+
+def cases(schema):
+    return [c for c in INVALID["cases"] if c["schema"] == schema]
+
+
+def refuse(tool, tmp_path, schema, *extra):
+    """Each invalid document of the table of a kind in a file of its own, all checked by one run
+    of the tool: the diagnostics by case."""
+    paths = []
+    for i, case in enumerate(cases(schema)):
+        paths.append(tmp_path / f"{schema}-{i}.json")
+        paths[-1].write_text(json.dumps(case["document"], ensure_ascii=False), "utf-8")
+    done = tool("validate", *extra, *paths)
+    assert done.returncode == 1
+    found = {}
+    for m in diagnostics(done):
+        found.setdefault(m["file"], []).append(m)
+    return [found.get(str(p), []) for p in paths]
+
+
+@pytest.fixture(scope="module")
+def refused_definitions(tool, tmp_path_factory):
+    return refuse(tool, tmp_path_factory.mktemp("invalid"), "definitions")
+
+
+@pytest.fixture(scope="module")
+def refused_values(tool, example, tmp_path_factory):
+    return refuse(tool, tmp_path_factory.mktemp("invalid"), "values", "--definitions", example)
+
+
+@pytest.mark.parametrize("schema,index,case",
+                         [(s, i, c) for s in ("definitions", "values")
+                          for i, c in enumerate(cases(s))],
+                         ids=lambda v: v["rule"] if isinstance(v, dict) else str(v))
+def test_reader_refuses_invalid_document_at_its_pointer(request, schema, index, case):
+    refused = request.getfixturevalue(f"refused_{schema}")
+    errors = [m for m in refused[index] if m["severity"] == "error"]
+    assert errors, case["rule"]
+    assert case["pointer"] in [m["pointer"] or "" for m in errors], errors[0].string
+
+
+@pytest.mark.parametrize("kind", sorted(SCHEMAS))
+def test_schema_prints_the_file(tool, kind):
+    done = tool("schema", kind)
+    assert done.stdout == SCHEMAS[kind].read_bytes()
+
+
+def test_version_is_the_projects(tool):
+    assert tool("--version").stdout.decode().split() == ["krstv", tool.version]
+
+
+def section(text, start, end):
+    """The lines of text after the line `start` (and the blank line under it) up to and
+    including the first line that ends with `end`."""
+    lines = text.splitlines()
+    first = lines.index(start) + 2
+    last = next(i for i in range(first, len(lines)) if lines[i].endswith(end))
+    return lines[first:last + 1]
+
+
+def test_check_equals_the_example_program(tool, example):
+    demo = tool.run(tool.demo, SAMPLE)
+    done = tool("check", example, SAMPLE)
+    assert demo.returncode == done.returncode == 0
+    assert done.stdout.decode("utf-8").splitlines() == \
+        section(demo.stdout.decode("utf-8"), "Values", " values accepted.")
+    # The skipped lines alike, each with its line number.
+    assert done.stderr == demo.stderr
+
+
+def test_check_json_lines(tool, example):
+    table = tool("check", example, SAMPLE).stdout.decode("utf-8").splitlines()[2:-2]
+    lines = tool("check", "--json", example, SAMPLE).stdout.decode("utf-8").splitlines()
+    rows = [json.loads(line) for line in lines]
+    assert [r["line"] for r in rows] == [int(t.split()[0]) for t in table]
+    words = {"accepted": "accepted", "refused: not allowed": "not-allowed",
+             "refused: unreadable": "unreadable"}
+    assert [r["result"] for r in rows] == \
+        [words[next(w for w in words if f"  {w}  " in t or t.endswith(w))] for t in table]
+    by_line = {r["line"]: r for r in rows}
+    # Texts whole and unescaped, null where the table shows "-".
+    assert by_line[5] == {"line": 5, "variable": "Temperature", "input": "18.26",
+                          "canonical": "18.26", "result": "accepted", "display": "18.3 °C"}
+    assert by_line[20]["canonical"] is None and by_line[7]["display"] is None
+    assert by_line[32]["input"] == "before\tafter"
+    assert len(by_line[33]["display"]) == 70
+
+
+def test_check_reads_standard_input(tool, example):
+    done = tool("check", "--json", example, stdin="Mode=Auto\r\nMode=auto\n".encode())
+    assert [json.loads(line)["result"] for line in done.stdout.splitlines()] == \
+        ["accepted", "not-allowed"]
+
+
+def test_locale_chooses_the_names_of_months(tool, example):
+    def shown(locale):
+        done = tool("--locale", locale, "check", "--json", example,
+                    stdin=b"Last service=2025-12-31T12:00:00Z\n")
+        return json.loads(done.stdout)["display"]
+    assert shown("0x0409") == "Dec 31, 2025"
+    assert shown("0x0407") == shown("1031") != shown("0x0409")

@@ -1,0 +1,20 @@
+# Writes OUTPUT, the definitions of KrstvSchemas.h, from the files DEFINITIONS and VALUES: each
+# file's bytes as an array, so that the tool prints exactly what the file holds.
+# Usage: cmake -DDEFINITIONS=... -DVALUES=... -DOUTPUT=... -P EmbedSchemas.cmake
+set(text "// Generated from json/schema/ by tools/krstv/EmbedSchemas.cmake; do not edit.\n")
+string(APPEND text "#include \"KrstvSchemas.h\"\n\nnamespace KrstvSchemas {\n\nnamespace {\n\n")
+foreach(pair "kDefinitions;${DEFINITIONS}" "kValues;${VALUES}")
+    list(GET pair 0 name)
+    list(GET pair 1 file)
+    file(READ "${file}" hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+    string(REGEX REPLACE "(('[^']*',){16})" "\\1\n    " bytes "${bytes}")
+    string(APPEND text "constexpr char ${name}[] = {\n    ${bytes}};\n\n")
+endforeach()
+string(APPEND text "}  // namespace\n\n")
+string(APPEND text "std::string_view Definitions() { return {kDefinitions, sizeof kDefinitions}; }\n")
+string(APPEND text "std::string_view Values() { return {kValues, sizeof kValues}; }\n\n")
+string(APPEND text "}  // namespace KrstvSchemas\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
