@@ -106,11 +106,12 @@ public:
 
     /// The errors of meaning and the warnings of one definition, as the reader finds them in a
     /// user, stream or physical stream variable: pointers relative to the variable ("/range"),
-    /// no positions. Errors: a value type, update mode or predefinition type beyond what the
-    /// document can name, an inverted range or a NaN bound, a precision that the number
-    /// formatter does not take, an invalid format mask. Warnings: a predefined list or a range
-    /// that the value type's checker does not use, a list of doubles without labels, a boolean
-    /// without its two labels, scope 0.
+    /// no positions. Errors: a value type without a name, an inverted range or a NaN bound, a
+    /// precision outside -1 to 99 (what the number formatter takes), NaN among the numbers of a
+    /// double's list (it equals no number), a time or duration mask that the formatter refuses.
+    /// Warnings: predefined strings, numbers or a range that neither the value type's checker
+    /// nor its formatter reads, a list of doubles without labels, predefinition type "range"
+    /// without a range, a boolean without exactly two labels, scope 0.
     static std::vector<KRStvJsonProblem> CheckProperties(const Stv::Properties& properties);
 };
 

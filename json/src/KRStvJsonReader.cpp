@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -534,6 +535,43 @@ private:
     std::vector<Stv::detail::NulEscape> m_escapes;
 };
 
+// The JSON pointer of a value of an element, spelled out only for a problem: the element of
+// the document's array, a field of it, a field of that or an entry of its array.
+struct Pointer {
+    Pointer(std::string_view array, std::int32_t index) : m_array(array), m_lIndex(index) {}
+
+    Pointer Field(std::string_view field) const {
+        Pointer pointer = *this;
+        (m_field.empty() ? pointer.m_field : pointer.m_sub) = field;
+        return pointer;
+    }
+    Pointer Entry(std::int32_t entry) const {
+        Pointer pointer = *this;
+        pointer.m_lEntry = entry;
+        return pointer;
+    }
+
+    std::wstring Text() const {
+        std::wstring text =
+            L"/" + Stv::detail::WidenUtf8(m_array) + L"/" + std::to_wstring(m_lIndex);
+        for (const std::string_view part : {m_field, m_sub}) {
+            if (!part.empty()) {
+                text += L"/" + Stv::detail::WidenUtf8(part);
+            }
+        }
+        if (m_lEntry >= 0) {
+            text += L"/" + std::to_wstring(m_lEntry);
+        }
+        return text;
+    }
+
+    std::string_view m_array;
+    std::int32_t m_lIndex;
+    std::string_view m_field;
+    std::string_view m_sub;
+    std::int32_t m_lEntry = -1;
+};
+
 // The typed reading of the nodes of one element, each problem at its node with its pointer.
 class NodeReader {
 public:
@@ -551,10 +589,10 @@ public:
                    : std::string_view(m_buffer + node.m_offset + 1, node.m_count);
     }
 
-    void Error(const Node& node, const std::wstring& pointer, std::wstring message) {
-        m_context->Error(node.m_offset, pointer, std::move(message));
+    void Error(const Node& node, const Pointer& pointer, std::wstring message) {
+        m_context->Error(node.m_offset, pointer.Text(), std::move(message));
     }
-    bool Expect(const Node& node, const std::wstring& pointer, ENode type, const wchar_t* name) {
+    bool Expect(const Node& node, const Pointer& pointer, ENode type, const wchar_t* name) {
         const bool same =
             node.m_type == type || (type == ENode::eTrue && node.m_type == ENode::eFalse);
         if (!same) {
@@ -564,21 +602,21 @@ public:
         return same;
     }
 
-    bool String(const Node& node, const std::wstring& pointer, std::wstring* out) {
+    bool String(const Node& node, const Pointer& pointer, std::wstring* out) {
         if (!Expect(node, pointer, ENode::eString, L"a string")) {
             return false;
         }
         *out = Text(node);
         return true;
     }
-    bool Bool(const Node& node, const std::wstring& pointer, bool* out) {
+    bool Bool(const Node& node, const Pointer& pointer, bool* out) {
         if (!Expect(node, pointer, ENode::eTrue, L"a boolean")) {
             return false;
         }
         *out = node.m_type == ENode::eTrue;
         return true;
     }
-    bool Int32(const Node& node, const std::wstring& pointer, std::int32_t* out) {
+    bool Int32(const Node& node, const Pointer& pointer, std::int32_t* out) {
         if (!Expect(node, pointer, ENode::eNumber, L"an integer")) {
             return false;
         }
@@ -592,7 +630,7 @@ public:
                   (whole ? L" is beyond a 32-bit integer" : L" is not an integer"));
         return false;
     }
-    bool Double(const Node& node, const std::wstring& pointer, double* out) {
+    bool Double(const Node& node, const Pointer& pointer, double* out) {
         if (node.m_type == ENode::eString) {
             const std::string_view text = Raw(node);
             if (text == "NaN") {
@@ -622,9 +660,8 @@ public:
     }
     // A name of `names`, or with `bNumbers` also an int32 for a number without a name.
     template <std::size_t N>
-    bool Enum(const Node& node, const std::wstring& pointer,
-              const Stv::detail::JsonName (&names)[N], bool bNumbers, const wchar_t* what,
-              std::int32_t* out) {
+    bool Enum(const Node& node, const Pointer& pointer, const Stv::detail::JsonName (&names)[N],
+              bool bNumbers, const wchar_t* what, std::int32_t* out) {
         if (bNumbers && node.m_type == ENode::eNumber) {
             return Int32(node, pointer, out);
         }
@@ -650,7 +687,7 @@ public:
     // the index of the value of fields[i] (0: absent). Unknown and duplicate keys are errors at
     // the key; false when the node is no object.
     template <std::size_t N>
-    bool Members(const Node* nodes, std::uint32_t object, const std::wstring& pointer,
+    bool Members(const Node* nodes, std::uint32_t object, const Pointer& pointer,
                  const std::string_view (&fields)[N], std::uint32_t (&found)[N]) {
         std::fill(std::begin(found), std::end(found), 0U);
         if (!Expect(nodes[object], pointer, ENode::eObject, L"an object")) {
@@ -661,15 +698,15 @@ public:
             const auto* field = std::find(std::begin(fields), std::end(fields), key);
             if (field == std::end(fields)) {
                 const std::wstring name = Text(nodes[i]);
-                Error(nodes[i], pointer + L"/" + PointerToken(name),
-                      L"unknown field " + Quoted(name));
+                m_context->Error(nodes[i].m_offset, pointer.Text() + L"/" + PointerToken(name),
+                                 L"unknown field " + Quoted(name));
                 continue;
             }
             std::uint32_t& slot = found[field - std::begin(fields)];
             if (slot != 0) {
                 const std::wstring name = Text(nodes[i]);
-                Error(nodes[i], pointer + L"/" + PointerToken(name),
-                      L"duplicate field " + Quoted(name));
+                m_context->Error(nodes[i].m_offset, pointer.Text() + L"/" + PointerToken(name),
+                                 L"duplicate field " + Quoted(name));
                 continue;
             }
             slot = i + 1;
@@ -677,7 +714,7 @@ public:
         return true;
     }
 
-    void Missing(const Node& object, const std::wstring& pointer, std::string_view field) {
+    void Missing(const Node& object, const Pointer& pointer, std::string_view field) {
         Error(object, pointer, L"missing field " + Quoted(Stv::detail::WidenUtf8(field)));
     }
 
@@ -695,7 +732,7 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
     const std::int32_t type = p.m_eValueType;
     const bool isDouble = type == Stv::eVtDouble;
     const bool isList = p.m_ePredefType == Stv::ePredefTypeList;
-    const std::wstring typeName = ValueTypeName(type);
+    const auto typeName = [type] { return ValueTypeName(type); };
     if (type < Stv::eVtInvalid || type > Stv::eVtIntOrNone) {
         sink(EField::eValueType, -1, Stv::eJsonError,
              L"the value type " + std::to_wstring(type) + L" has no name");
@@ -711,13 +748,13 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
              isDouble
                  ? L"the predefined strings of a double are used only with predefinition "
                    L"type \"list\""
-                 : L"the predefined strings are not used by a value of type " + Quoted(typeName));
+                 : L"the predefined strings are not used by a value of type " + Quoted(typeName()));
     }
     if (!p.m_vecPredefinedDouble.empty() && !(isDouble && isList)) {
         sink(EField::ePredefinedNumbers, -1, Stv::eJsonWarning,
              isDouble
                  ? L"the predefined numbers are used only with predefinition type \"list\""
-                 : L"the predefined numbers are not used by a value of type " + Quoted(typeName));
+                 : L"the predefined numbers are not used by a value of type " + Quoted(typeName()));
     }
     if (isDouble && isList) {
         if (p.m_vecPredefinedString.empty()) {
@@ -751,7 +788,7 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
         if (!isDouble || p.m_ePredefType != Stv::ePredefTypeRange) {
             sink(EField::eRange, -1, Stv::eJsonWarning,
                  isDouble ? L"the range is used only with predefinition type \"range\""
-                          : L"the range is not used by a value of type " + Quoted(typeName));
+                          : L"the range is not used by a value of type " + Quoted(typeName()));
         }
     } else if (isDouble && p.m_ePredefType == Stv::ePredefTypeRange) {
         sink(EField::eRange, -1, Stv::eJsonWarning,
@@ -771,7 +808,7 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
         if (!KRStvValueFormatterContainer::Instance()->IsFormatValid(&variable)) {
             sink(EField::eMask, -1, Stv::eJsonError,
                  L"the mask " + Quoted(p.m_notation.m_strFormat) + L" is not valid for a " +
-                     typeName);
+                     typeName());
         }
     }
 }
@@ -788,11 +825,14 @@ std::wstring FieldPointer(EField field, std::int32_t entry) {
 // until the whole document has been read.
 class VariableReader : public ElementReader {
 public:
-    VariableReader(NodeReader* nodes, ReadContext* context, bool bMake)
-        : m_nodes(nodes), m_context(context), m_bMake(bMake) {}
+    // `size`: the document's, from which the number of variables is guessed.
+    VariableReader(NodeReader* nodes, ReadContext* context, bool bMake, std::size_t size)
+        : m_nodes(nodes), m_context(context), m_bMake(bMake) {
+        m_names.reserve(size / 512);
+    }
 
     void Read(const Node* nodes, std::int32_t index) override {
-        const std::wstring pointer = L"/variables/" + std::to_wstring(index);
+        const Pointer pointer("variables", index);
         std::uint32_t found[std::size(Stv::detail::kFieldNames)];
         const bool errorBefore = m_context->HasError();
         m_bElementError = false;
@@ -800,9 +840,7 @@ public:
             return;
         }
         const auto at = [&](EField f) { return found[static_cast<std::size_t>(f)]; };
-        const auto fieldPointer = [&](EField f) {
-            return pointer + L"/" + Stv::detail::WidenUtf8(Stv::detail::NameOf(f));
-        };
+        const auto fieldPointer = [&](EField f) { return pointer.Field(Stv::detail::NameOf(f)); };
         if (at(EField::eKind) == 0) {
             m_nodes->Missing(nodes[0], pointer, "kind");
             return;
@@ -938,26 +976,32 @@ public:
             if (node != 0 && entry >= 0 && nodes[node].m_type == ENode::eArray) {
                 node = ArrayEntry(nodes, node, entry);
             }
-            m_context->Add(nodes[node].m_offset, pointer + FieldPointer(field, entry), severity,
-                           std::move(message));
+            m_context->Add(nodes[node].m_offset, pointer.Text() + FieldPointer(field, entry),
+                           severity, std::move(message));
         });
-        if (!Name(p.m_strName, nodes[at(EField::eName)], fieldPointer(EField::eName), index) ||
-            !m_bMake || errorBefore || m_context->HasError()) {
-            return;
+        // A variable is made only while the read may still succeed.
+        KRStvStorageVariable* made = nullptr;
+        if (m_bMake && !errorBefore && !m_context->HasError()) {
+            switch (kind) {
+                case Stv::detail::EKind::eStream:
+                    made = Restore(KRStvStorageVariablesFactory::CreateStreamVariable(
+                                       static_cast<Stv::EStrvType>(streamType), p),
+                                   p);
+                    break;
+                case Stv::detail::EKind::ePhysStream:
+                    made = Restore(KRStvStorageVariablesFactory::CreatePhysStreamVariable(
+                                       physType, physUnit, p),
+                                   p);
+                    break;
+                default:
+                    made = m_made
+                               .emplace_back(
+                                   KRStvStorageVariablesFactory::CreateUserDefinedVariable(p))
+                               .get();
+            }
         }
-        switch (kind) {
-            case Stv::detail::EKind::eStream:
-                Keep(KRStvStorageVariablesFactory::CreateStreamVariable(
-                         static_cast<Stv::EStrvType>(streamType), p),
-                     p);
-                break;
-            case Stv::detail::EKind::ePhysStream:
-                Keep(KRStvStorageVariablesFactory::CreatePhysStreamVariable(physType, physUnit, p),
-                     p);
-                break;
-            default:
-                m_made.emplace_back(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
-        }
+        Name(made != nullptr ? made->GetName() : KeepName(std::move(p.m_strName)),
+             nodes[at(EField::eName)], fieldPointer(EField::eName));
     }
 
     // Hands the variables over to the container, in document order.
@@ -970,14 +1014,14 @@ public:
 
 private:
     template <class Required>
-    void ReadSystem(const Node* nodes, const std::uint32_t* found, const std::wstring& pointer,
+    void ReadSystem(const Node* nodes, const std::uint32_t* found, const Pointer& pointer,
                     const Required& required) {
         const std::uint32_t at = found[static_cast<std::size_t>(EField::eType)];
         std::int32_t type = 0;
         if (!required(EField::eType)) {
             return;
         }
-        const std::wstring typePointer = pointer + L"/type";
+        const Pointer typePointer = pointer.Field("type");
         if (!m_nodes->Int32(nodes[at], typePointer, &type) || m_bElementError) {
             return;
         }
@@ -989,14 +1033,16 @@ private:
                 L"no system variable of type " + std::to_wstring(type) + L" is registered");
             return;
         }
-        if (Name(stv->GetName(), nodes[at], typePointer, -1) && m_bMake) {
-            m_made.push_back(std::move(stv));
+        if (m_bMake) {
+            Name(m_made.emplace_back(std::move(stv))->GetName(), nodes[at], typePointer);
+        } else {
+            Name(KeepName(stv->GetName()), nodes[at], typePointer);
         }
     }
 
-    // Records the name; false, with an error at `node`, when an earlier variable has it.
-    bool Name(const std::wstring& name, const Node& node, const std::wstring& pointer,
-              std::int32_t) {
+    // Records the name, which stays where it is until the read ends (in a made variable or in
+    // KeepName's list); an error at `node` when an earlier variable has it.
+    void Name(const std::wstring& name, const Node& node, const Pointer& pointer) {
         const auto [it, added] = m_names.emplace(name, m_lVariables);
         ++m_lVariables;
         if (!added) {
@@ -1004,15 +1050,17 @@ private:
                            L"the name " + Quoted(name) + L" is taken by variable " +
                                std::to_wstring(it->second));
         }
-        return added;
+    }
+    const std::wstring& KeepName(std::wstring name) {
+        return m_keptNames.emplace_back(std::move(name));
     }
 
     // Stream variables are made with update mode 5 and value type 6; the document's own go back.
-    void Keep(KRStvStreamVariable* stv, const Stv::Properties& p) {
-        std::unique_ptr<KRStvStorageVariable> owned(stv);
+    KRStvStorageVariable* Restore(KRStvStreamVariable* stv, const Stv::Properties& p) {
+        std::unique_ptr<KRStvStorageVariable>& owned = m_made.emplace_back(stv);
         owned->SetValueType(p.m_eValueType);
         owned->SetValueUpdate(p.m_eValueUpdate);
-        m_made.push_back(std::move(owned));
+        return owned.get();
     }
 
     static std::uint32_t ArrayEntry(const Node* nodes, std::uint32_t array, std::int32_t entry) {
@@ -1023,7 +1071,7 @@ private:
         return i;
     }
 
-    void ReadStrings(const Node* nodes, std::uint32_t at, const std::wstring& pointer,
+    void ReadStrings(const Node* nodes, std::uint32_t at, const Pointer& pointer,
                      std::vector<std::wstring>* out) {
         if (at == 0) {
             return;
@@ -1036,7 +1084,7 @@ private:
         std::int32_t k = 0;
         for (std::uint32_t i = at + 1; i < nodes[at].m_end; i = nodes[i].m_end, ++k) {
             std::wstring text;
-            if (m_nodes->String(nodes[i], pointer + L"/" + std::to_wstring(k), &text)) {
+            if (m_nodes->String(nodes[i], pointer.Entry(k), &text)) {
                 out->push_back(std::move(text));
             } else {
                 m_bElementError = true;
@@ -1044,7 +1092,7 @@ private:
         }
     }
 
-    void ReadNumbers(const Node* nodes, std::uint32_t at, const std::wstring& pointer,
+    void ReadNumbers(const Node* nodes, std::uint32_t at, const Pointer& pointer,
                      std::vector<double>* out) {
         if (at == 0) {
             return;
@@ -1057,7 +1105,7 @@ private:
         std::int32_t k = 0;
         for (std::uint32_t i = at + 1; i < nodes[at].m_end; i = nodes[i].m_end, ++k) {
             double d = 0.0;
-            if (m_nodes->Double(nodes[i], pointer + L"/" + std::to_wstring(k), &d)) {
+            if (m_nodes->Double(nodes[i], pointer.Entry(k), &d)) {
                 out->push_back(d);
             } else {
                 m_bElementError = true;
@@ -1065,8 +1113,7 @@ private:
         }
     }
 
-    void ReadRange(const Node* nodes, std::uint32_t at, const std::wstring& pointer,
-                   Stv::Range* out) {
+    void ReadRange(const Node* nodes, std::uint32_t at, const Pointer& pointer, Stv::Range* out) {
         if (at == 0) {
             return;
         }
@@ -1081,9 +1128,7 @@ private:
             if (found[b] == 0) {
                 m_nodes->Missing(nodes[at], pointer, kBounds[b]);
                 m_bElementError = true;
-            } else if (!m_nodes->Double(nodes[found[b]],
-                                        pointer + L"/" + Stv::detail::WidenUtf8(kBounds[b]),
-                                        bounds[b])) {
+            } else if (!m_nodes->Double(nodes[found[b]], pointer.Field(kBounds[b]), bounds[b])) {
                 m_bElementError = true;
             }
         }
@@ -1110,7 +1155,8 @@ private:
     bool m_bMake;
     bool m_bElementError = false;
     std::int32_t m_lVariables = 0;
-    std::unordered_map<std::wstring, std::int32_t> m_names;
+    std::unordered_map<std::wstring_view, std::int32_t> m_names;
+    std::deque<std::wstring> m_keptNames;  // the names of variables not made; never moved
     std::vector<std::unique_ptr<KRStvStorageVariable>> m_made;
     std::wstring m_timeMask;
     std::wstring m_durationMask;
@@ -1139,7 +1185,7 @@ public:
 
     void Read(const Node* nodes, std::int32_t index) override {
         static constexpr std::string_view kFields[] = {"variable", "value", "key"};
-        const std::wstring pointer = L"/values/" + std::to_wstring(index);
+        const Pointer pointer("values", index);
         std::uint32_t found[3];
         if (!m_nodes->Members(nodes, 0, pointer, kFields, found)) {
             return;
@@ -1154,9 +1200,9 @@ public:
         std::wstring name;
         std::wstring text;
         KRStvJsonValue value;
-        const std::wstring variablePointer = pointer + L"/variable";
-        const std::wstring valuePointer = pointer + L"/value";
-        const std::wstring keyPointer = pointer + L"/key";
+        const Pointer variablePointer = pointer.Field("variable");
+        const Pointer valuePointer = pointer.Field("value");
+        const Pointer keyPointer = pointer.Field("key");
         ok = (found[0] == 0 || m_nodes->String(nodes[found[0]], variablePointer, &name)) && ok;
         ok = (found[1] == 0 || m_nodes->String(nodes[found[1]], valuePointer, &text)) && ok;
         ok = (found[2] == 0 || m_nodes->Int32(nodes[found[2]], keyPointer, &value.m_lKey)) && ok;
@@ -1190,7 +1236,7 @@ public:
                                           ? std::wstring(L"a value without a key")
                                           : L"a value with key " + std::to_wstring(value.m_lKey);
             const Node& at = found[2] != 0 ? nodes[found[2]] : nodes[0];
-            const std::wstring& atPointer = found[2] != 0 ? keyPointer : pointer;
+            const Pointer& atPointer = found[2] != 0 ? keyPointer : pointer;
             if (m_pMapping->Has(pair.first, pair.second)) {
                 m_nodes->Error(at, atPointer,
                                Quoted(name) + L" has " + what + L" in the key mapping already");
@@ -1281,7 +1327,7 @@ bool KRStvJsonReader::ReadDefinitions(std::string_view document,
     DocumentParser parser(document, &context);
     parser.Prepare();
     NodeReader nodes(parser.GetBuffer(), parser.GetEscapes(), &context);
-    VariableReader reader(&nodes, &context, pStvs != nullptr);
+    VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
     parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
     context.Finish();
     if (context.HasError()) {

@@ -185,42 +185,30 @@ std::wstring DoubleToWide(double value) {
 }
 
 void RewriteLoneSurrogates(char* text, std::size_t size, std::vector<NulEscape>* pEscapes) {
-    bool inString = false;
-    std::size_t i = 0;
-    while (i < size) {
-        const char c = text[i];
-        if (!inString) {
-            inString = c == '"';
-            ++i;
-            continue;
+    // From one "\u" to the next: a backslash is an escape of its own unless an odd number of
+    // backslashes stands right before it. Outside strings a backslash is a syntax error anyway,
+    // which the rewriting (hex digits only) leaves as it is.
+    const std::string_view all(text, size);
+    std::size_t i = all.find("\\u");
+    while (i != std::string_view::npos) {
+        std::size_t backslashes = 0;
+        while (backslashes < i && text[i - backslashes - 1] == '\\') {
+            ++backslashes;
         }
-        if (c == '"') {
-            inString = false;
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            ++i;
-            continue;
-        }
-        const std::int32_t unit = EscapeAt(text, size, i);
-        if (unit < 0) {
-            i += 2;  // any other escape, also an escaped backslash or quote
-            continue;
-        }
-        if (IsHigh(static_cast<std::uint32_t>(unit))) {
-            const std::int32_t next = EscapeAt(text, size, i + 6);
-            if (next >= 0 && IsLow(static_cast<std::uint32_t>(next))) {
-                i += 12;  // a pair: one character
-                continue;
+        std::size_t next = i + 2;
+        const std::int32_t unit = backslashes % 2 == 0 ? EscapeAt(text, size, i) : -1;
+        if (unit >= 0) {
+            next = i + 6;
+            const auto u = static_cast<std::uint32_t>(unit);
+            const std::int32_t low = IsHigh(u) ? EscapeAt(text, size, i + 6) : -1;
+            if (low >= 0 && IsLow(static_cast<std::uint32_t>(low))) {
+                next = i + 12;  // a pair: one character
+            } else if (u == 0 || IsHigh(u) || IsLow(u)) {
+                std::memcpy(text + i + 2, "0000", 4);
+                pEscapes->push_back({i, static_cast<std::uint16_t>(unit)});
             }
         }
-        if (unit == 0 || IsHigh(static_cast<std::uint32_t>(unit)) ||
-            IsLow(static_cast<std::uint32_t>(unit))) {
-            std::memcpy(text + i + 2, "0000", 4);
-            pEscapes->push_back({i, static_cast<std::uint16_t>(unit)});
-        }
-        i += 6;
+        i = all.find("\\u", next);
     }
 }
 
