@@ -16,8 +16,7 @@ INVALID = json.loads((SOURCE / "tests" / "json" / "invalid-documents.json").read
 
 
 class Tool:
-    """Runs the built programs; the environment fixes the time zone, the locale comes from
-    the options."""
+    """Runs the built programs in UTC; the default locale comes from the options."""
 
     def __init__(self):
         self.krstv = os.environ["KRSTV_TOOL"]
@@ -26,7 +25,8 @@ class Tool:
         self.version = os.environ["KRSTV_VERSION"]
         emulator = os.environ.get("KRSTV_EMULATOR", "")
         self.prefix = emulator.split("|") if emulator else []
-        self.env = dict(os.environ, TZ="UTC")
+        # Output is UTF-8 whatever the locale says.
+        self.env = dict(os.environ, TZ="UTC", LC_ALL="de_DE.ISO-8859-1", LANG="de_DE.ISO-8859-1")
 
     def run(self, program, *args, stdin=b""):
         return subprocess.run(self.prefix + [program, *map(str, args)], input=stdin,

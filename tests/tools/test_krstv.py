@@ -88,7 +88,13 @@ STATUSES = [
     ("--version", ["--version"], 0),
     ("--locale decimal", ["--locale", "1031", "schema"], 0),
     ("--locale not a number", ["--locale", "de-DE", "schema"], 2),
+    ("--locale empty", ["--locale", "", "schema"], 2),
+    ("--locale hexadecimal without digits", ["--locale", "0x", "schema"], 2),
+    ("--locale at 32 bits", ["--locale", "0xFFFFFFFF", "schema"], 0),
     ("--locale beyond 32 bits", ["--locale", "0x100000000", "schema"], 2),
+    ("--locale decimal at 32 bits", ["--locale", "4294967295", "schema"], 0),
+    ("--locale decimal beyond 32 bits", ["--locale", "4294967296", "schema"], 2),
+    ("--locale long but small", ["--locale", "0x000000000001", "schema"], 0),
     ("--module that cannot be loaded", ["--module", "{d}/good.txt", "schema"], 2),
 ]
 
@@ -221,6 +227,13 @@ def test_check_json_lines(tool, example):
     assert by_line[20]["canonical"] is None and by_line[7]["display"] is None
     assert by_line[32]["input"] == "before\tafter"
     assert len(by_line[33]["display"]) == 70
+
+
+def test_check_json_keeps_every_text(tool, example):
+    text = 'a"b\\c\x01\x1f\x7f\u2028\U0001F600'
+    done = tool("check", "--json", example, stdin=f"Note={text}\n".encode())
+    [row] = [json.loads(line) for line in done.stdout.splitlines()]
+    assert row["input"] == row["canonical"] == row["display"] == text
 
 
 def test_check_reads_standard_input(tool, example):

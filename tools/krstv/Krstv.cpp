@@ -278,29 +278,23 @@ int Check(const std::string& defsPath, const std::string& inputPath, bool json) 
     return kClean;
 }
 
-// A locale identifier as hexadecimal ("0x0407") or decimal ("1031") digits.
+// A locale identifier as hexadecimal ("0x0407") or decimal ("1031") digits, within 32 bits.
 bool ParseLocale(const std::string& text, unsigned long* lcid) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
-    if (digits.empty() || digits.size() > 10) {
-        return false;
-    }
     std::uint64_t value = 0;
     for (const char c : digits) {
         const int d = c >= '0' && c <= '9'          ? c - '0'
                       : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                     : -1;
-        if (d < 0) {
+        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (d < 0 || value > 0xFFFFFFFFu) {
             return false;
         }
-        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
-    }
-    if (value > 0xFFFFFFFFu) {
-        return false;
     }
     *lcid = static_cast<unsigned long>(value);
-    return true;
+    return !digits.empty();
 }
 
 int Run(int argc, char** argv) {
@@ -317,10 +311,12 @@ int Run(int argc, char** argv) {
     app.allow_windows_style_options(false);
     std::string locale;
     std::vector<std::string> modules;
-    app.add_option("--locale", locale,
-                   "default locale as a locale identifier (LCID), hexadecimal (0x0407) or decimal")
-        ->type_name("LCID")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    CLI::Option* localeOption =
+        app.add_option(
+               "--locale", locale,
+               "default locale as a locale identifier (LCID), hexadecimal (0x0407) or decimal")
+            ->type_name("LCID")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--module", modules,
                    "load a module that contributes system variable kinds (repeatable)")
         ->type_name("PATH")
@@ -360,10 +356,10 @@ int Run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         unsigned long lcid = 0;
-        if (!locale.empty() && !ParseLocale(locale, &lcid)) {
-            throw CLI::ValidationError("--locale", "not a locale identifier: " + locale);
-        }
-        if (!locale.empty()) {
+        if (localeOption->count() > 0) {
+            if (!ParseLocale(locale, &lcid)) {
+                throw CLI::ValidationError("--locale", "not a locale identifier: " + locale);
+            }
             KRGenOsInfo::SetDefaultLocale(lcid);
         }
     } catch (const CLI::ParseError& e) {
