@@ -47,7 +47,8 @@ int main() {
     std::wprintf(L"written back: %zu bytes, %ls\n", written.size(),
                  written == station ? L"equal to station.json" : L"different");
 
-    // A broken copy: every problem is reported, and as there are errors nothing is added.
+    // A broken copy, read by the file form: every problem is reported, and as there are errors
+    // nothing is added.
     problems.clear();
     const bool readBroken =
         KRStvJsonReader::ReadDefinitionsFile("station-broken.json", &stvs, &problems);
@@ -60,8 +61,8 @@ int main() {
     KRStvValueContainer values;
     KRStvKeyMapping mapping;
     problems.clear();
-    const bool readValues =
-        KRStvJsonReader::ReadValuesFile("station-values.json", stvs, &values, &mapping, &problems);
+    const bool readValues = KRStvJsonReader::ReadValues(ReadFile("station-values.json"), stvs,
+                                                        &values, &mapping, &problems);
     std::wprintf(L"station-values.json: read %d, %zu problems\n", readValues, problems.size());
     const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
     for (std::int32_t hValue = 0; hValue < static_cast<std::int32_t>(values.GetSize()); ++hValue) {
