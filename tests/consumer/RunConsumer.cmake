@@ -1,7 +1,7 @@
 # One step of the consumer tests; every program runs without LD_LIBRARY_PATH, so the libraries
 # are found the way a newcomer's program finds them. Arguments: MODE, BUILD_DIR (the library's
 # build tree), SOURCE_DIR (this directory), ROOT_DIR (the library's source tree), WORK_DIR,
-# CXX (the compiler), NM, JOBS.
+# CXX (the compiler), NM, JOBS, TOOLS (whether the tool krstv is built).
 #   install       installs the build tree into WORK_DIR/prefix
 #   cmake         the consumer project against the installed CMake package; the module
 #   pkgconfig     main.cpp compiled without RTTI with the flags of the installed krstv.pc and
@@ -49,6 +49,15 @@ set(prefix "${WORK_DIR}/prefix")
 if(MODE STREQUAL "install")
     file(REMOVE_RECURSE "${prefix}")
     run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+    # The tool finds the libraries from its own place in the tree.
+    if(TOOLS)
+        run_program("${prefix}/bin/krstv" schema OUTPUT_FILE "${WORK_DIR}/definitions.schema.json")
+        run(${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/definitions.schema.json"
+            "${prefix}/share/krstv/schema/definitions.schema.json")
+        if(NOT EXISTS "${prefix}/share/man/man1/krstv.1")
+            message(FATAL_ERROR "the manual page of krstv is not installed")
+        endif()
+    endif()
 elseif(MODE STREQUAL "cmake")
     build_project("${WORK_DIR}/cmake" "-DCMAKE_PREFIX_PATH=${prefix}")
 elseif(MODE STREQUAL "pkgconfig")
@@ -99,6 +108,17 @@ elseif(MODE STREQUAL "deb")
         message(FATAL_ERROR "development files in the runtime package:\n${contents}")
     endif()
     build_project("${WORK_DIR}/deb" "-DCMAKE_PREFIX_PATH=${root}/usr")
+    # The tool from its package, unpacked beside the libraries: it finds them by its RUNPATH and
+    # prints the schema that libkrstv-dev installs.
+    file(GLOB tools "${packages}/krstv-tools_*.deb")
+    run(dpkg-deb -x "${tools}" "${root}")
+    run_output(depends dpkg-deb -f "${tools}" Depends)
+    if(NOT depends MATCHES "${name} \\(= ${version}\\)")
+        message(FATAL_ERROR "krstv-tools must depend on ${name} (= ${version}): ${depends}")
+    endif()
+    run_program("${root}/usr/bin/krstv" schema values OUTPUT_FILE "${WORK_DIR}/values.schema.json")
+    run(${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/values.schema.json"
+        "${root}/usr/share/krstv/schema/values.schema.json")
 else()
     message(FATAL_ERROR "unknown MODE ${MODE}")
 endif()

@@ -17,7 +17,8 @@ set(args
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer
     -DCXX=${CMAKE_CXX_COMPILER}
     -DNM=${CMAKE_NM}
-    -DJOBS=${jobs})
+    -DJOBS=${jobs}
+    -DTOOLS=${KRSTV_BUILD_TOOLS})
 foreach(mode install cmake pkgconfig subdirectory deb)
     add_test(NAME consumer_${mode}
         COMMAND ${CMAKE_COMMAND} -DMODE=${mode} ${args}

@@ -38,6 +38,8 @@ def files(tmp_path_factory):
                        '[{"variable": "Temperature", "value": "21.5", "key": 1}]}\n',
         "bad-values.json": '{"format": "krstv-values", "version": 1, "values": '
                            '[{"variable": "Temperature", "value": "warm"}]}\n',
+        "t-values.json": '{"format": "krstv-values", "version": 1, "values": '
+                         '[{"variable": "T", "value": "1"}]}\n',
         "good.txt": "Temperature=21.5\n",
         "unread.txt": "Temperature=21.5\nNote=\xff\n",
     }
@@ -64,6 +66,10 @@ STATUSES = [
      ["validate", "--definitions", "{example}", "{d}/bad-values.json"], 1),
     ("validate values against definitions with an error",
      ["validate", "--definitions", "{d}/error.json", "{d}/values.json"], 1),
+    ("validate --strict values against definitions with a warning",
+     ["validate", "--strict", "--definitions", "{d}/warning.json", "{d}/t-values.json"], 1),
+    ("validate values against definitions with a warning",
+     ["validate", "--definitions", "{d}/warning.json", "{d}/t-values.json"], 0),
     ("validate values against missing definitions",
      ["validate", "--definitions", "{d}/missing.json", "{d}/values.json"], 2),
     ("validate without a file", ["validate"], 2),

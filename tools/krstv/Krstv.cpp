@@ -108,13 +108,14 @@ ERead ReadDefinitions(const std::string& path, KRStvStorageVariableContainer* st
 // Definitions documents, or with `definitions` values documents read against those.
 int Validate(const std::string& definitions, const std::vector<std::string>& paths, bool strict) {
     KRStvStorageVariableContainer stvs;
+    int status = kClean;
     if (!definitions.empty()) {
         const ERead read = ReadDefinitions(definitions, &stvs);
         if (read == ERead::eUnreadable || read == ERead::eErrors) {
             return read == ERead::eUnreadable ? kCannot : kFound;
         }
+        status = strict && read == ERead::eWarnings ? kFound : kClean;
     }
-    int status = kClean;
     for (const std::string& path : paths) {
         const ERead read =
             definitions.empty()
