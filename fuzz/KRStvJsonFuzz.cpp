@@ -82,9 +82,9 @@ void Definitions(std::string_view document) {
     const std::string written = KRStvJsonWriter::WriteDefinitions(first);
     KRStvStorageVariableContainer second;
     problems.clear();
-    KRFUZZ_CHECK_MSG(KRStvJsonReader::ReadDefinitions(written, &second, &problems),
-                     written + (problems.empty() ? std::string()
-                                                 : KRFuzz::Escape(problems[0].ToString())));
+    KRFUZZ_CHECK_MSG(
+        KRStvJsonReader::ReadDefinitions(written, &second, &problems),
+        written + (problems.empty() ? std::string() : KRFuzz::Escape(problems[0].ToString())));
     const std::vector<std::int32_t> handles = first.GetStvHandles();
     KRFUZZ_CHECK(second.GetStvHandles() == handles);
     for (const std::int32_t h : handles) {
@@ -98,8 +98,8 @@ void Values(std::string_view document) {
     // Variables of several value types for the documents to name.
     static KRStvStorageVariableContainer* const s_stvs = [] {
         auto* stvs = new KRStvStorageVariableContainer();
-        const Stv::EValueType types[] = {Stv::eVtBool, Stv::eVtInt,      Stv::eVtDouble,
-                                         Stv::eVtString, Stv::eVtTime,   Stv::eVtDuration,
+        const Stv::EValueType types[] = {Stv::eVtBool,       Stv::eVtInt,      Stv::eVtDouble,
+                                         Stv::eVtString,     Stv::eVtTime,     Stv::eVtDuration,
                                          Stv::eVtStringFree, Stv::eVtIntOrNone};
         const wchar_t* const names[] = {L"b", L"i", L"d", L"s", L"t", L"u", L"f", L"n"};
         for (std::size_t i = 0; i < std::size(types); ++i) {

@@ -59,10 +59,11 @@ struct KRStvJsonValue {
     KRStvValue m_value;        ///< the value, of the variable's value type
 };
 
-/// Readers of the two document kinds. Static entry points, no state; they may run on several
-/// threads at once on different targets. Every problem found goes to *pProblems (appended; may
-/// be null), errors and warnings in document order; after a syntax error nothing more is
-/// examined. A read that finds an error changes none of its targets.
+/// Readers of the two document kinds. Static entry points without state of their own; reads
+/// on several threads need what the containers and the factory's registry need (no container
+/// used by two at once, registrations serialised with the reads). Every problem found goes to
+/// *pProblems (appended; may be null), errors and warnings in document order; after a syntax
+/// error nothing more is examined. A read that finds an error changes none of its targets.
 class KRSTVJSON_API KRStvJsonReader {
 public:
     /// Reads a definitions document and adds its variables to *pStvs in document order: system
@@ -72,8 +73,9 @@ public:
     static bool ReadDefinitions(std::string_view document, KRStvStorageVariableContainer* pStvs,
                                 std::vector<KRStvJsonProblem>* pProblems);
 
-    /// Reads a values document against `stvs`: each entry names a variable of `stvs` and gives a
-    /// text that the variable must accept (KRStvValueCheckerContainer::CheckText). On success
+    /// Reads a values document against `stvs`: each entry names a variable of `stvs` (of several
+    /// with one name, the one with the lowest handle) and gives a text that the variable must
+    /// accept (KRStvValueCheckerContainer::CheckText); "key": -1 is the same as no key. On success
     /// the values are appended to *pValues in document order; on an error *pValues is left
     /// alone. A null pValues only checks the document.
     static bool ReadValues(std::string_view document, const KRStvStorageVariableContainer& stvs,

@@ -226,6 +226,7 @@ public:
 
     bool Null() { return Leaf(ENode::eNull, Tell() - 4, 0); }
     bool Bool(bool b) { return Leaf(b ? ENode::eTrue : ENode::eFalse, Tell() - (b ? 4 : 5), 0); }
+    // Numbers come as their text (RawNumber) only; the typed events never do.
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
     bool Int64(std::int64_t) { return false; }
@@ -259,13 +260,13 @@ public:
             return;
         }
         if (!m_bSeenFormat) {
-            m_context->Error(0, L"", L"missing field \"format\"");
+            m_context->Error(m_topOffset, L"", L"missing field \"format\"");
         }
         if (!m_bSeenVersion) {
-            m_context->Error(0, L"", L"missing field \"version\"");
+            m_context->Error(m_topOffset, L"", L"missing field \"version\"");
         }
         if (!m_bSeenArray) {
-            m_context->Error(0, L"", L"missing field " + Quoted(Widen(m_arrayName)));
+            m_context->Error(m_topOffset, L"", L"missing field " + Quoted(Widen(m_arrayName)));
         }
     }
 
@@ -410,6 +411,7 @@ private:
         if (m_stack.empty()) {
             TopLevel(type, offset);
             m_bTopObject = type == ENode::eObject;
+            m_topOffset = offset;
         } else if (m_stack.size() == 1) {
             frame.m_bElements = m_bTopObject && TopValue(type, offset, 0);
         } else {
@@ -454,6 +456,7 @@ private:
     std::vector<Node> m_nodes;
     std::wstring m_topPointer;
     ETop m_top = ETop::eSkip;
+    std::size_t m_topOffset = 0;
     bool m_bTopObject = false;
     bool m_bSeenSchema = false;
     bool m_bSeenFormat = false;
@@ -834,7 +837,6 @@ public:
     void Read(const Node* nodes, std::int32_t index) override {
         const Pointer pointer("variables", index);
         std::uint32_t found[std::size(Stv::detail::kFieldNames)];
-        const bool errorBefore = m_context->HasError();
         m_bElementError = false;
         if (!m_nodes->Members(nodes, 0, pointer, Stv::detail::kFieldNames, found)) {
             return;
@@ -981,7 +983,7 @@ public:
         });
         // A variable is made only while the read may still succeed.
         KRStvStorageVariable* made = nullptr;
-        if (m_bMake && !errorBefore && !m_context->HasError()) {
+        if (m_bMake && !m_context->HasError()) {
             switch (kind) {
                 case Stv::detail::EKind::eStream:
                     made = Restore(KRStvStorageVariablesFactory::CreateStreamVariable(

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
@@ -542,10 +543,10 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
     const BadDocument rows[] = {
         {"not an object", "[1, 2]", {L"line 1, column 1: the document is an array, not an object"}},
         {"missing head fields",
-         "{\n}",
-         {L"line 1, column 1: missing field \"format\"",
-          L"line 1, column 1: missing field \"version\"",
-          L"line 1, column 1: missing field \"variables\""}},
+         "\n {\n}",
+         {L"line 2, column 2: missing field \"format\"",
+          L"line 2, column 2: missing field \"version\"",
+          L"line 2, column 2: missing field \"variables\""}},
         {"wrong format and version",
          "{\"format\": \"krstv-values\", \"version\": 2,\n \"variables\": [], \"$schema\": 5}",
          {L"line 1, column 12, /format: a document of format \"krstv-values\" where "
@@ -1209,6 +1210,46 @@ TEST(KRStvJsonBadInputTest, EveryPrefixOfADocumentIsRefusedWithoutACrash) {
         ASSERT_FALSE(read.m_bOk) << n;
         ASSERT_FALSE(read.m_problems.empty()) << n;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+TEST(KRStvJsonFileTest, DocumentsGoToFilesAndComeBackAndAMissingFileIsOneProblem) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("krstv-json-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(Units({0x1F600}), L"", kScope, Stv::eVtInt, true, true)));
+    const std::string definitions = KRStvJsonWriter::WriteDefinitions(stvs);
+    ASSERT_TRUE(KRStvJsonWriter::WriteFile(dir / "definitions.json", definitions));
+    KRStvStorageVariableContainer back;
+    std::vector<KRStvJsonProblem> problems;
+    ASSERT_TRUE(KRStvJsonReader::ReadDefinitionsFile(dir / "definitions.json", &back, &problems));
+    EXPECT_EQ(KRStvJsonWriter::WriteDefinitions(back), definitions);
+
+    const std::vector<KRStvJsonValue> values = {{0, 4, KRStvValue(Stv::eVtInt, L"12")}};
+    ASSERT_TRUE(KRStvJsonWriter::WriteFile(dir / "values.json",
+                                           KRStvJsonWriter::WriteValues(back, values)));
+    std::vector<KRStvJsonValue> read;
+    ASSERT_TRUE(KRStvJsonReader::ReadValuesFile(dir / "values.json", back, &read, &problems));
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].m_value, values[0].m_value);
+    KRStvValueContainer kept;
+    KRStvKeyMapping mapping;
+    ASSERT_TRUE(
+        KRStvJsonReader::ReadValuesFile(dir / "values.json", back, &kept, &mapping, &problems));
+    EXPECT_EQ(mapping.Get(0, 4), 0);
+    EXPECT_TRUE(problems.empty());
+
+    EXPECT_FALSE(KRStvJsonReader::ReadDefinitionsFile(dir / "absent.json", &back, &problems));
+    ASSERT_EQ(problems.size(), 1U);
+    EXPECT_EQ(problems[0].m_lLine, 0);
+    EXPECT_EQ(problems[0].m_strMessage, L"cannot read " + (dir / "absent.json").wstring());
+    EXPECT_FALSE(KRStvJsonWriter::WriteFile(dir / "no" / "such" / "dir.json", definitions));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
