@@ -4,7 +4,8 @@
 # package and the pkg-config files derive the prefix from where they are found.
 #
 # Two components, the split of the Debian packages: "runtime" (the shared libraries) and
-# "development" (headers, link names, CMake package, pkg-config files).
+# "development" (headers, link names, CMake package, pkg-config files, JSON Schemas). The tool
+# krstv installs its own (tools/krstv/CMakeLists.txt).
 include(CMakePackageConfigHelpers)
 
 set(KRSTV_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/KRStv")
@@ -42,6 +43,12 @@ install(FILES
     "${PROJECT_BINARY_DIR}/KRStvConfigVersion.cmake"
     "${PROJECT_SOURCE_DIR}/cmake/KRStvModule.cmake"
     DESTINATION ${KRSTV_INSTALL_CMAKEDIR}
+    COMPONENT development)
+
+# The JSON Schemas of the documents that libKRStvJson reads and writes.
+install(FILES "${PROJECT_SOURCE_DIR}/json/schema/definitions.schema.json"
+    "${PROJECT_SOURCE_DIR}/json/schema/values.schema.json"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/krstv/schema"
     COMPONENT development)
 
 # pkg-config: one file per library; krstv requires krgen and krtxts, krstvjson requires krstv.

@@ -3,6 +3,7 @@ through the build's emulator (Wine for the Windows build) where there is one."""
 import json
 import os
 import pathlib
+import re
 import subprocess
 
 import pytest
@@ -13,6 +14,9 @@ SAMPLE = SOURCE / "examples" / "sample.txt"
 SCHEMAS = {kind: SOURCE / "json" / "schema" / f"{kind}.schema.json"
            for kind in ("definitions", "values")}
 INVALID = json.loads((SOURCE / "tests" / "json" / "invalid-documents.json").read_text("utf-8"))
+# The documents shown in docs/json.md.
+DOC_BLOCKS = [json.loads(block) for block in re.findall(
+    r"^```json\n(.*?)^```$", (SOURCE / "docs" / "json.md").read_text("utf-8"), re.S | re.M)]
 
 
 class Tool:

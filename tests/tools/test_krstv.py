@@ -5,7 +5,7 @@ import re
 
 import pytest
 
-from conftest import INVALID, SAMPLE, SCHEMAS
+from conftest import DOC_BLOCKS, INVALID, SAMPLE, SCHEMAS
 
 # FILE:LINE:COLUMN: error|warning: POINTER: message (position and pointer where there are some)
 DIAGNOSTIC = re.compile(r"^(?P<file>.+?)(?::(?P<line>\d+):(?P<column>\d+))?: "
@@ -50,7 +50,7 @@ def files(tmp_path_factory):
     return d
 
 
-# (name, arguments with {d} for the files' directory and {example}, exit status)
+# (name, arguments with {d} for the files' directory, {example} and {module}, exit status)
 STATUSES = [
     ("validate clean", ["validate", "{example}", "{d}/clean.json"], 0),
     ("validate with a warning", ["validate", "{d}/warning.json"], 0),
@@ -102,14 +102,21 @@ STATUSES = [
     ("--locale decimal beyond 32 bits", ["--locale", "4294967296", "schema"], 2),
     ("--locale long but small", ["--locale", "0x000000000001", "schema"], 0),
     ("--module that cannot be loaded", ["--module", "{d}/good.txt", "schema"], 2),
+    ("--module twice", ["--module", "{module}", "validate", "{example}"], 0),
 ]
 
 
 @pytest.mark.parametrize("args,status", [c[1:] for c in STATUSES], ids=[c[0] for c in STATUSES])
 def test_exit_status(request, tool, files, args, status):
     example = request.getfixturevalue("example") if "{example}" in " ".join(args) else None
-    done = tool(*(a.format(d=files, example=example) for a in args))
+    done = tool(*(a.format(d=files, example=example, module=tool.module) for a in args))
     assert done.returncode == status, done.stderr.decode("utf-8", "replace")
+
+
+def test_system_variables_need_their_module(tool, example):
+    done = tool.run(tool.krstv, "validate", example)
+    assert done.returncode == 1
+    assert "/variables/0/type" in [m["pointer"] for m in diagnostics(done)]
 
 
 def test_standard_input_is_read_for_dash(tool):
@@ -186,6 +193,15 @@ def test_reader_refuses_invalid_document_at_its_pointer(request, schema, index, 
     errors = [m for m in refused[index] if m["severity"] == "error"]
     assert errors, case["rule"]
     assert case["pointer"] in [m["pointer"] or "" for m in errors], errors[0].string
+
+
+def test_documented_examples_are_read(tool, example, tmp_path):
+    for i, document in enumerate(DOC_BLOCKS):
+        path = tmp_path / f"{i}.json"
+        path.write_text(json.dumps(document, ensure_ascii=False), "utf-8")
+        values = document["format"] == "krstv-values"
+        done = tool("validate", "--strict", *(["--definitions", example] if values else []), path)
+        assert done.returncode == 0, done.stderr.decode("utf-8")
 
 
 @pytest.mark.parametrize("kind", sorted(SCHEMAS))

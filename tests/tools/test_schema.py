@@ -5,7 +5,7 @@ import json
 import jsonschema
 import pytest
 
-from conftest import EXAMPLE, INVALID, SCHEMAS
+from conftest import DOC_BLOCKS, EXAMPLE, INVALID, SCHEMAS
 
 VALIDATORS = {}
 
@@ -25,6 +25,11 @@ def test_schema_is_valid_and_has_its_id(kind):
 
 def test_example_is_valid():
     validator("definitions").validate(json.loads(EXAMPLE.read_text("utf-8")))
+
+
+@pytest.mark.parametrize("document", DOC_BLOCKS, ids=lambda d: d["format"])
+def test_documented_example_is_valid(document):
+    validator(document["format"].removeprefix("krstv-")).validate(document)
 
 
 def test_written_definitions_are_valid_and_the_example_is_in_the_writers_form(tool, example):
