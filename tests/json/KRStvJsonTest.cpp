@@ -27,7 +27,6 @@ namespace {
 constexpr auto kScope = static_cast<Stv::EScope>(1);
 constexpr auto kSysvA = static_cast<Stv::ETypeSysv>(9001);
 constexpr auto kSysvB = static_cast<Stv::ETypeSysv>(9002);
-constexpr auto kSysvUnregistered = static_cast<Stv::ETypeSysv>(9003);
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -693,7 +692,7 @@ TEST(KRStvJsonReaderTest, ErrorsOfMeaningAreReportedAtTheFieldTheyConcern) {
              R"({"kind": "stream", "streamType": 1, "name": "x", "scope": 1, "valueType": "int"})"),
          {L"line 4, column 28, /variables/2/type: the name \"sysA\" is taken by variable 0",
           L"line 5, column 45, /variables/3/name: the name \"x\" is taken by variable 1"}},
-        {"an unregistered system kind",
+        {"an unregistered system kind",  // 9001 and 9002 are the only kinds here
          Defs(R"({"kind": "system", "type": 9003})"),
          {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
     };
