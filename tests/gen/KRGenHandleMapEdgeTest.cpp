@@ -23,15 +23,15 @@ using FlatMap = KRGenHmHandleFmapFinal<Handle, int, KRGenHmDelete<int>, Generato
 using TreeMap = KRGenHmHandleMap<Handle, int, std::map<Handle, int>, KRGenHmDelete<int>, Generator>;
 
 template <typename Map>
-class HandleMapEdgeTest : public ::testing::Test {};
+class KRGenHandleMapEdgeTest : public ::testing::Test {};
 
 using MapTypes = ::testing::Types<FlatMap, TreeMap>;
-TYPED_TEST_SUITE(HandleMapEdgeTest, MapTypes);
+TYPED_TEST_SUITE(KRGenHandleMapEdgeTest, MapTypes);
 
 // From a candidate above the first handle, with every handle from it up to the largest taken,
 // issue goes on with the lowest free handle from the first one; only when that finds none
 // either is nothing issued.
-TYPED_TEST(HandleMapEdgeTest, IssueGoesOnFromTheFirstHandleWhenTheTopIsTaken) {
+TYPED_TEST(KRGenHandleMapEdgeTest, IssueGoesOnFromTheFirstHandleWhenTheTopIsTaken) {
     TypeParam map(-1, kMax - 4, 0, Generator(-1, kMax - 4));
     EXPECT_EQ(map.Add(1), kMax - 4);
     EXPECT_EQ(map.Add(2), kMax - 3);
@@ -50,7 +50,7 @@ TYPED_TEST(HandleMapEdgeTest, IssueGoesOnFromTheFirstHandleWhenTheTopIsTaken) {
 
 // The largest handle is issued when it is free, also when every handle below it from the
 // candidate on is taken.
-TYPED_TEST(HandleMapEdgeTest, LargestHandleIsIssuedWhenFree) {
+TYPED_TEST(KRGenHandleMapEdgeTest, LargestHandleIsIssuedWhenFree) {
     TypeParam map(-1, 0, 0, Generator(-1, kMax - 2));
     EXPECT_TRUE(map.Insert(kMax - 2, 1));
     EXPECT_TRUE(map.Insert(kMax - 1, 2));
@@ -60,7 +60,7 @@ TYPED_TEST(HandleMapEdgeTest, LargestHandleIsIssuedWhenFree) {
 
 // An issue that found no handle leaves the generator with its own invalid handle (not the
 // map's), so that the next issue starts from the first handle.
-TYPED_TEST(HandleMapEdgeTest, IssueAfterNoFreeHandleStartsFromTheFirst) {
+TYPED_TEST(KRGenHandleMapEdgeTest, IssueAfterNoFreeHandleStartsFromTheFirst) {
     TypeParam map(-1, 0, 0, Generator(-3, kMax - 2));
     EXPECT_EQ(map.Add(1), kMax - 2);
     EXPECT_EQ(map.Add(2), kMax - 1);
@@ -100,7 +100,7 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-TEST(HandleMapFinalClearTest, MapIsEmptyBeforeTheFirstElementIsDisposedOf) {
+TEST(KRGenHmHandleFmapFinalTest, MapIsEmptyBeforeTheFirstElementIsDisposedOf) {
     std::vector<Seen> seen;
     {
         ObservedMap map(-1, 0, 0);
@@ -148,7 +148,7 @@ std::size_t Counted::ms_nTransfers = 0;
 
 // Clear and destruction of the final flat map move no element: one pass, linear in the number
 // of entries (erasing the lowest entry again and again would move the rest each time).
-TEST(HandleMapFinalClearTest, ClearMovesNoElement) {
+TEST(KRGenHmHandleFmapFinalTest, ClearMovesNoElement) {
     using Map = KRGenHmHandleFmapFinal<Handle, Counted, KRGenHmDelete<Counted>, Generator>;
     constexpr int kEntries = 1000;
     Map map(-1, 0, Counted());

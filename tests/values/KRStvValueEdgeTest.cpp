@@ -53,7 +53,7 @@ std::vector<Edge> OutsideDigitsAtEveryPlace(const std::vector<std::wstring>& bas
 // ---------------------------------------------------------------------------------------------
 // Characters just outside '0'-'9'
 
-TEST(ValueEdgeTest, DoubleOutsideDigitsAtEveryPlace) {
+TEST(KRStvValueEdgeTest, DoubleOutsideDigitsAtEveryPlace) {
     const std::vector<std::wstring> texts = {// Short readings of 1 to 8 characters (and one of 9).
                                              L"7", L"21", L"1.5", L"-21.5", L"1234.567",
                                              L"-1234.56", L"12345678", L"0.000001", L"123456789",
@@ -64,7 +64,7 @@ TEST(ValueEdgeTest, DoubleOutsideDigitsAtEveryPlace) {
     CheckEdges(Stv::eVtDouble, OutsideDigitsAtEveryPlace(texts));
 }
 
-TEST(ValueEdgeTest, TimeOutsideDigitsAtEveryPlace) {
+TEST(KRStvValueEdgeTest, TimeOutsideDigitsAtEveryPlace) {
     // Without a fraction and with fractions of one to seven digits; the "@" forms.
     const std::vector<std::wstring> texts = {
         L"2001-02-03T04:05:06Z",         L"2001-02-03T04:05:06.5Z", L"2001-02-03T04:05:06.123Z",
@@ -73,7 +73,7 @@ TEST(ValueEdgeTest, TimeOutsideDigitsAtEveryPlace) {
     CheckEdges(Stv::eVtTime, OutsideDigitsAtEveryPlace(texts));
 }
 
-TEST(ValueEdgeTest, DurationOutsideDigitsAtEveryPlace) {
+TEST(KRStvValueEdgeTest, DurationOutsideDigitsAtEveryPlace) {
     // Without days (the block path), with days and signs, with fractions of one to seven digits.
     const std::vector<std::wstring> texts = {L"04:05:06",
                                              L"04:05:06.5",
@@ -92,7 +92,7 @@ TEST(ValueEdgeTest, DurationOutsideDigitsAtEveryPlace) {
 
 // A leading zero is never written, neither after '@' nor after its sign; with one, the digit
 // count no longer tells the magnitude.
-TEST(ValueEdgeTest, TickFormWithALeadingZero) {
+TEST(KRStvValueEdgeTest, TickFormWithALeadingZero) {
     const std::vector<Edge> edges = {
         {L"@-621355968000000001", L"@-621355968000000002", kDecided},
         {L"@-0621355968000000001", L"@-621355968000000002", kEither},
@@ -114,7 +114,7 @@ TEST(ValueEdgeTest, TickFormWithALeadingZero) {
 // The texts decide a first difference of one only where the digit after it is not 9 in the
 // smaller and 0 in the larger; that digit lies after the point when the difference is the
 // last digit before it. 1.99… and 2.0… read as one double when enough nines follow.
-TEST(ValueEdgeTest, DoubleFirstDifferenceBeforeThePoint) {
+TEST(KRStvValueEdgeTest, DoubleFirstDifferenceBeforeThePoint) {
     const std::vector<Edge> edges = {
         {L"1.99999999999999999", L"2.0", kEither},  // one double
         {L"1.99999999999999999", L"2", kEither},
@@ -124,7 +124,7 @@ TEST(ValueEdgeTest, DoubleFirstDifferenceBeforeThePoint) {
         {L"21.9999999999999999", L"22", kEither},
         {L"1.99999999999999999e+100", L"2.0e+100", kEither},
         {L"1.99999999999999999e-100", L"2.0e-100", kEither},
-        // Just inside: another digit after the difference.
+        // Just inside: another digit after the difference, or too few nines to meet 2.
         {L"1.8999999999999999", L"2.0", kDecided},
         {L"1.9999999999999999", L"2.1", kDecided},
         {L"1.9999999999999", L"2.0", kDecided},
@@ -140,7 +140,7 @@ TEST(ValueEdgeTest, DoubleFirstDifferenceBeforeThePoint) {
 // Digits beyond the 17th significant one move the value above its 17-digit mantissa when any
 // of them is not zero, also when zeros follow it; 1.00000000000000011102230246… lies halfway
 // between 1 and the next double.
-TEST(ValueEdgeTest, DoubleDroppedDigitsNotAllZero) {
+TEST(KRStvValueEdgeTest, DoubleDroppedDigitsNotAllZero) {
     const std::vector<Edge> edges = {
         // 1.0000000000000002 against 1.
         {L"1.0000000000000001120000000000", L"1.0000000000000001", kEither},
