@@ -134,7 +134,8 @@ exhaustive: deps
 	cmake --build --preset release --target KRGenRoundTripExhaustive
 	./build/release/tests/reliability/KRGenRoundTripExhaustive
 
-# Small deliberate faults planted in the order of canonical texts and the value types one at a
-# time, each built and tested in build/mutants/; ends with "N of M caught" (minutes, not in CI).
+# Small deliberate faults planted in the order of canonical texts, the value types, the readers
+# of numbers and the handle map one at a time, each built and tested in build/mutants/; ends
+# with "N of M caught" (minutes, not in CI).
 mutants: deps
 	scripts/mutants

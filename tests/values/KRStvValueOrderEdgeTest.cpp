@@ -7,55 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "KRTestText.h"
-#include "values/KRStvValueOrder.h"
+#include "KRTestOrderEdge.h"
 
 namespace {
 
-using Stv::EValueType;
-using Stv::detail::EOrderResult;
-using Stv::detail::LessCanonical;
-using Stv::detail::LessRead;
-
-using KRTest::Show;
-
-// Two texts; `decided`: both are canonical texts that the order must decide without reading.
-struct Edge {
-    const wchar_t* a;
-    const wchar_t* b;
-    bool decided;
-};
-
-constexpr bool kDecided = true;
-constexpr bool kEither = false;
-
-void CheckEdges(EValueType type, const std::vector<Edge>& edges) {
-    for (const Edge& e : edges) {
-        for (int swap = 0; swap < 2; ++swap) {
-            const std::wstring a = swap == 0 ? e.a : e.b;
-            const std::wstring b = swap == 0 ? e.b : e.a;
-            const EOrderResult fast = LessCanonical(type, a, b);
-            const bool read = LessRead(type, a, b);
-            if (e.decided) {
-                EXPECT_NE(fast, EOrderResult::eUnknown)
-                    << "type " << type << ": " << Show(a) << " < " << Show(b) << " undecided";
-            }
-            if (fast != EOrderResult::eUnknown) {
-                EXPECT_EQ(fast == EOrderResult::eLess, read)
-                    << "type " << type << ": " << Show(a) << " < " << Show(b) << " reads as "
-                    << read;
-            }
-            // The values' own operator< takes its own path to the same order (for doubles the
-            // short readings inline, the other shapes out of line): it must agree too.
-            KRStvValue x;
-            KRStvValue y;
-            Stv::detail::KRStvValuePayload::Set(&x, type, std::wstring(a));
-            Stv::detail::KRStvValuePayload::Set(&y, type, std::wstring(b));
-            EXPECT_EQ(x < y, read) << "type " << type << ": operator< of " << Show(a) << " and "
-                                   << Show(b) << " against reading";
-        }
-    }
-}
+using KRTest::CheckEdges;
+using KRTest::Edge;
+using KRTest::kDecided;
+using KRTest::kEither;
 
 // ---------------------------------------------------------------------------------------------
 // int
