@@ -34,6 +34,19 @@ def main(path: str) -> None:
     rows.append(("check_texts, 1,000 texts in one call", bulk, "pydantic model", pydantic,
                  "≥ 5× faster than pydantic", pydantic / bulk >= 5))
 
+    # A definitions document, per definition.
+    def per_definition(name: str) -> float:
+        b = runs[name]
+        return b["stats"]["median"] / b["extra_info"]["definitions"] * 1e9
+
+    if "test_load_definitions" in runs:
+        ours = per_definition("test_load_definitions")
+        theirs = per_definition("test_json_loads_and_a_loop")
+        n = runs["test_load_definitions"]["extra_info"]["definitions"]
+        rows.append((f"load_definitions of {n:,} definitions (per definition)", ours,
+                     "json.loads and a loop of the package's calls", theirs,
+                     "≥ 5× faster than json.loads and a loop", theirs / ours >= 5))
+
     print("| operation (per text) | krstv | alternative | alternative's | alternative/krstv "
           "| goal | met |")
     print("|---|---:|---|---:|---:|---|---|")
