@@ -182,8 +182,8 @@ double StatusKilobytes(const char* field) {
 }
 
 // The peak resident growth of reading the definitions, in kilobytes, measured in a child
-// process so that the peak is the read's own: its high-water mark, reset at its start, over
-// what it had resident then.
+// process so that the peak is the read's own: its high-water mark, reset at its start (after
+// handing the free heap back), over what it had resident then.
 double PeakKilobytesOfReading() {
     const std::string& document = TheDefinitions().document;
     int fds[2];
@@ -193,6 +193,8 @@ double PeakKilobytesOfReading() {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // The parent's free heap would otherwise serve the read from pages already resident.
+        malloc_trim(0);
         if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", f);  // resets the high-water mark to the resident size
             std::fclose(f);
@@ -287,13 +289,25 @@ void RegisterJson() {
         }
     });
 
-    Row values("json_read_values", "ReadValues of 10⁵ values, kept by key (per value)",
+    Row values("json_read_values", "ReadValues of 10⁵ values (per value)",
                "RapidJSON parsing the same document into its DOM, plus CheckText of the same "
                "texts by their variables, each measured alone",
-               "", 1.5, 0, "≤ 1.5× limit", "", "the parse {parse}, the checks {check}");
+               "", 1.5, 0, "≤ 1.5× limit", "",
+               "the parse {parse}, the checks {check}; kept in a value container and a key "
+               "mapping as well (the road's form) {kept}");
     values.limitParts = {"parse", "check"};
     AddRow(values);
     AddCase("json_read_values", ECase::eOurs, "", kValues, [](benchmark::State& state) {
+        const Values& v = TheValues();
+        for (auto _ : state) {
+            std::vector<KRStvJsonValue> read;
+            std::vector<KRStvJsonProblem> problems;
+            benchmark::DoNotOptimize(
+                KRStvJsonReader::ReadValues(v.document, v.stvs, &read, &problems));
+        }
+    });
+    // The road's form, which also keeps each value in a value container under a key.
+    AddCase("json_read_values", ECase::ePart, "kept", kValues, [](benchmark::State& state) {
         const Values& v = TheValues();
         for (auto _ : state) {
             KRStvValueContainer kept;

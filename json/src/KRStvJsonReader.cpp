@@ -1236,20 +1236,22 @@ public:
         }
         if (m_pMapping != nullptr) {
             const std::pair<std::int32_t, std::int32_t> pair(value.m_hstv, value.m_lKey);
-            const std::wstring what = value.m_lKey == -1
-                                          ? std::wstring(L"a value without a key")
+            // Made only for an error: most values have none.
+            const auto what = [&value] {
+                return value.m_lKey == -1 ? std::wstring(L"a value without a key")
                                           : L"a value with key " + std::to_wstring(value.m_lKey);
+            };
             const Node& at = found[2] != 0 ? nodes[found[2]] : nodes[0];
             const Pointer& atPointer = found[2] != 0 ? keyPointer : pointer;
             if (m_pMapping->Has(pair.first, pair.second)) {
                 m_nodes->Error(at, atPointer,
-                               Quoted(name) + L" has " + what + L" in the key mapping already");
+                               Quoted(name) + L" has " + what() + L" in the key mapping already");
                 return;
             }
             const auto [it, added] = m_pairs.emplace(pair, index);
             if (!added) {
                 m_nodes->Error(at, atPointer,
-                               Quoted(name) + L" has " + what + L" already (value " +
+                               Quoted(name) + L" has " + what() + L" already (value " +
                                    std::to_wstring(it->second) + L")");
                 return;
             }
