@@ -48,14 +48,8 @@ class Problem(_NamedTuple):
     message: str
 
     def __str__(self) -> str:
-        parts = []
-        if self.line > 0:
-            parts.append(f"line {self.line}, column {self.column}")
-        if self.pointer:
-            parts.append(self.pointer)
-        where = ", ".join(parts)
-        text = f"{where}: {self.message}" if where else self.message
-        return f"warning: {text}" if self.severity == "warning" else text
+        """ "line 14, column 17, /variables/3/range: ...", as the library shows a problem."""
+        return _krstv._problem_text(*self)
 
 
 class DefinitionError(ValueError):

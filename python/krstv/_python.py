@@ -164,12 +164,12 @@ def _float(self: Value) -> float:
     return float(_number(self, float))
 
 
-def _format(self: Value, spec: str) -> str:
-    """format(v, spec) and f-strings: the empty spec gives str(v), the canonical text; any other
-    spec is that of v.to_python() (f"{v:.2f}" of a DOUBLE, f"{v:%Y-%m-%d}" of a TIME)."""
-    if not spec:
+def _format(self: Value, format_spec: str) -> str:
+    """format(v, format_spec) and f-strings: the empty format gives str(v), the canonical text;
+    any other is that of v.to_python() (f"{v:.2f}" of a DOUBLE, f"{v:%Y-%m-%d}" of a TIME)."""
+    if not format_spec:
         return str(self)
-    return format(self.to_python(), spec)
+    return format(self.to_python(), format_spec)
 
 
 _install(
@@ -318,7 +318,7 @@ _abc.MutableMapping.register(StorageVariableContainer)
 # --- Enumerations ---------------------------------------------------------------------------
 
 # str() and print() show the member's name (CheckResult.ACCEPTED), as for a plain Enum;
-# format() with a spec of int's (f"{r:d}") still gives the number.
+# format() with one of int's formats (f"{r:d}") still gives the number.
 for _enum_class in _ENUMS:
     _install(_enum_class, __str__=_enum.Enum.__str__)
 

@@ -4,6 +4,7 @@
 #include "KRStvJson.h"
 #include "KRStvPy.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,20 @@ void BindDocuments(py::module_& m) {
         },
         py::arg("container"), py::arg("values"), py::arg("mapping"),
         "The values document of one entry per key mapping entry, in value-handle order.");
+    m.def(
+        "_problem_text",
+        [](std::int32_t line, std::int32_t column, const Text& pointer, const std::string& severity,
+           const Text& message) {
+            KRStvJsonProblem problem;
+            problem.m_lLine = line;
+            problem.m_lColumn = column;
+            problem.m_strPointer = pointer.s;
+            problem.m_eSeverity = severity == "warning" ? Stv::eJsonWarning : Stv::eJsonError;
+            problem.m_strMessage = message.s;
+            return ToStr(problem.ToString());
+        },
+        py::arg("line"), py::arg("column"), py::arg("pointer"), py::arg("severity"),
+        py::arg("message"), "A problem as the library shows it (KRStvJsonProblem::ToString).");
     m.def(
         "_check_properties",
         [](const Stv::Properties& properties) {

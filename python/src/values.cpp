@@ -113,7 +113,7 @@ void BindValues(py::module_& m) {
         "A value type with the canonical text of that type. Immutable; <, <=, >, >= are the "
         "typed order, == and hash() go by type and text; picklable and copyable. bool() is the "
         "truth of to_python(); int() and float() take BOOL, INT, INT_OR_NONE and DOUBLE values; "
-        "format(v, spec) passes a non-empty spec to to_python()'s object.\n\n"
+        "format(v, format_spec) passes a non-empty format to to_python()'s object.\n\n"
         "The empty text is the empty value of every type (is_empty() is True): to_python() "
         "gives None for it, but '' for STRING, STRING_FREE and INVALID. check_text() accepts "
         "the empty text for every type but DOUBLE (NOT_ALLOWED: the double checker wants a "

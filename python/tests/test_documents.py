@@ -117,7 +117,7 @@ def test_check_properties_names_what_a_checker_ignores() -> None:
     problems = krstv.check_properties(p)
     assert problems and problems[0].severity == "warning"
     assert (problems[0].line, problems[0].column) == (0, 0)
-    assert str(problems[0]).startswith("warning: ")
+    assert str(problems[0]) == f"{problems[0].pointer}: warning: {problems[0].message}"
     ok = krstv.Properties("n", "", STATION, krstv.ValueType.DOUBLE)
     assert krstv.check_properties(ok) == []
 
@@ -187,10 +187,10 @@ def example() -> Iterator[krstv.StorageVariableContainer]:
     """The example program's variables, read from its document with its kinds registered."""
     import importlib.util
 
-    spec = importlib.util.spec_from_file_location("demo", ROOT / "examples" / "python" / "demo.py")
-    assert spec is not None and spec.loader is not None
-    demo = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(demo)
+    found = importlib.util.spec_from_file_location("demo", ROOT / "examples" / "python" / "demo.py")
+    assert found is not None and found.loader is not None
+    demo = importlib.util.module_from_spec(found)
+    found.loader.exec_module(demo)
     for id, text in demo.TEXTS.items():
         krstv.set_text(id, text)
     registrations = demo.register_kinds()

@@ -73,12 +73,12 @@ def test_float_names_the_number_types(vt: VT) -> None:
 
 @given(st.one_of(INT32, st.floats(allow_nan=False)),
        st.sampled_from([".3f", ">12", "e", "+.2%", "_^20", "g"]))
-def test_format_spec_goes_to_the_native(x: float, spec: str) -> None:
-    if isinstance(x, int) and spec in ("e", "+.2%", ".3f", "g"):
-        x = float(x)  # a spec of float's on an int is float's, as for the native
+def test_format_spec_goes_to_the_native(x: float, fmt: str) -> None:
+    if isinstance(x, int) and fmt in ("e", "+.2%", ".3f", "g"):
+        x = float(x)  # one of float's formats on an int is float's, as for the native
     v = Value.from_python(x)
-    assert format(v, spec) == format(v.to_python(), spec) == format(x, spec)
-    assert f"{v:{spec}}" == format(x, spec)
+    assert format(v, fmt) == format(v.to_python(), fmt) == format(x, fmt)
+    assert f"{v:{fmt}}" == format(x, fmt)
 
 
 def test_format_without_a_spec_is_the_canonical_text() -> None:
