@@ -258,11 +258,13 @@ def register_system_kind(
 
 class StorageVariableContainer(MutableMapping[int, StorageVariable]):
     """A MutableMapping from handle to variable that owns its variables. add() issues handles
-    from 0 upward; c[h] = var puts a variable under h; del c[h] deletes it. A variable that
+    from 0 upward; c[h] = var puts a variable under h (ValueError for -1, which is no handle);
+    del c[h] deletes it. A variable that
     leaves (deleted, replaced, cleared) no longer exists: its object raises ValueError on every
     use (also the one pop() returns). c[h] is the very object that was added. Iteration is
     ascending by handle; RuntimeError once a handle entered or left since it began. An int
-    that cannot be a handle is absent (KeyError, None, False). Compared by identity."""
+    that cannot be a handle is absent (KeyError, None, False). Compared by identity; not
+    picklable or copyable (TypeError), nor are its iterator, ValueContainer and KeyMapping."""
 
     def __init__(self) -> None: ...
     def add(self, var: StorageVariable) -> int: ...

@@ -369,7 +369,8 @@ void BindContainers(py::module_& m) {
     py::class_<C> container(
         m, "StorageVariableContainer",
         "A MutableMapping from handle to variable, owning the variables: handles are "
-        "issued from 0 upward by add; c[h] = var puts a variable under h (set), "
+        "issued from 0 upward by add; c[h] = var puts a variable under h (set; ValueError for -1, "
+        "which is no handle), "
         "del c[h] deletes it; the variable that leaves (deleted, replaced, cleared) no "
         "longer exists, and its object raises ValueError on every use. While a "
         "variable is in the container, c[h] is the very object that was added. "
