@@ -18,9 +18,10 @@ FAULTS = [
     ("guard: a part checked only when its class is exactly the argument's", HEADER,
      [("PyType_IsSubtype(vh.type->type, info->type) != 0 &&", "vh.type->type == info->type &&")],
      False),
-    ("guard: a part without its C++ object let through", HEADER,
-     [("(!vh || !vh.holder_constructed())) {\n            return false;",
-       "!vh) {\n            return false;")], False),
+    ("guard: only the first bound base checked", HEADER,
+     [("    for (const value_and_holder& vh : values_and_holders(inst)) {\n",
+       "    for (const value_and_holder& vh : values_and_holders(inst)) {\n"
+       "        if (vh.index > 0) {\n            break;\n        }\n")], False),
     ("lookup: a variable object being freed handed out again", CONTAINERS,
      [("if (Py_REFCNT(found->second.second) > 0) {", "if (Py_REFCNT(found->second.second) >= 0) {")],
      False),
