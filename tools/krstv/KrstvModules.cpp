@@ -1,5 +1,7 @@
 #include "KrstvModules.h"
 
+#include "TextIo.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -20,14 +22,14 @@ using StoreTexts = void (*)();
 
 bool Load(const std::string& path, std::string* error) {
     // Never freed: the registered kinds stay for the process's lifetime.
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibraryW(TextIo::PathOf(path).c_str());
     if (module == nullptr) {
         const DWORD code = GetLastError();
-        char* text = nullptr;
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+        wchar_t* text = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-        *error = text != nullptr ? text : "error " + std::to_string(code);
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        *error = text != nullptr ? TextIo::ToUtf8(text) : "error " + std::to_string(code);
         LocalFree(text);
         while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) {
             error->pop_back();
