@@ -14,6 +14,10 @@ SAMPLE = SOURCE / "examples" / "sample.txt"
 SCHEMAS = {kind: SOURCE / "json" / "schema" / f"{kind}.schema.json"
            for kind in ("definitions", "values")}
 INVALID = json.loads((SOURCE / "tests" / "json" / "invalid-documents.json").read_text("utf-8"))
+# FILE:LINE:COLUMN: error|warning: POINTER: message; every problem has its position, the pointer
+# is left out where there is none.
+DIAGNOSTIC = re.compile(r"^(?P<file>.+?):(?P<line>\d+):(?P<column>\d+): "
+                        r"(?P<severity>error|warning): (?:(?P<pointer>/[^:]*): )?(?P<message>.+)$")
 # The documents shown in docs/json.md.
 DOC_BLOCKS = [json.loads(block) for block in re.findall(
     r"^```json\n(.*?)^```$", (SOURCE / "docs" / "json.md").read_text("utf-8"), re.S | re.M)]
@@ -27,6 +31,7 @@ class Tool:
         self.demo = os.environ["KRSTV_DEMO"]
         self.module = os.environ["KRSTV_MODULE"]
         self.version = os.environ["KRSTV_VERSION"]
+        self.module_suffix = pathlib.Path(self.module).suffix  # ".so", ".dll"
         emulator = os.environ.get("KRSTV_EMULATOR", "")
         self.prefix = emulator.split("|") if emulator else []
         # Output is UTF-8 whatever the locale says. Not under Wine: there a process started

@@ -5,11 +5,7 @@ import re
 
 import pytest
 
-from conftest import DOC_BLOCKS, INVALID, SAMPLE, SCHEMAS
-
-# FILE:LINE:COLUMN: error|warning: POINTER: message (position and pointer where there are some)
-DIAGNOSTIC = re.compile(r"^(?P<file>.+?)(?::(?P<line>\d+):(?P<column>\d+))?: "
-                        r"(?P<severity>error|warning): (?:(?P<pointer>/[^:]*): )?(?P<message>.+)$")
+from conftest import DIAGNOSTIC, DOC_BLOCKS, INVALID, SAMPLE, SCHEMAS
 
 USER = '{"kind": "user", "name": "T", "scope": %s, "valueType": "double"}'
 

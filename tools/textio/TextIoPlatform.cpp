@@ -1,5 +1,6 @@
 // What differs between Windows and the rest: the command line, file names, standard streams.
-#include "KRStvUtf8.h"
+// clang-format off
+#include "TextIo.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,14 +10,15 @@
 #include <streambuf>
 #include <system_error>
 
-#include "TextIo.h"
+#include "KRStvUtf8.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>  // before shellapi.h, which needs its declarations
 #include <shellapi.h>
-#include <windows.h>
 #endif
+// clang-format on
 
 namespace TextIo {
 

@@ -1,0 +1,108 @@
+"""File names outside every code page: validate, check, format --in-place and --module take
+them as they are given (on Windows as wide text) and name them so, in UTF-8."""
+import shutil
+
+import pytest
+
+from conftest import DIAGNOSTIC, EXAMPLE
+
+NAMES = ["データ", "Überlauf", "ελληνικά-\u00e9\u0301", "emoji-\U0001F600"]
+
+DEFINITIONS = ('{"format": "krstv-definitions", "version": 1, "variables": '
+               '[{"kind": "user", "name": "Wärme", "scope": 1, "valueType": "int"}]}')
+# DEFINITIONS as the writer writes it.
+WRITTEN = """{
+  "$schema": "urn:krstv:schema:definitions:1",
+  "format": "krstv-definitions",
+  "version": 1,
+  "variables": [
+    {
+      "kind": "user",
+      "name": "Wärme",
+      "description": "",
+      "scope": 1,
+      "valueType": "int",
+      "unit": "",
+      "update": "default",
+      "predefType": "none",
+      "predefinedStrings": [],
+      "predefinedNumbers": [],
+      "range": {
+        "min": 0,
+        "max": 0
+      },
+      "otherValuesAllowed": true,
+      "precision": -1,
+      "scientific": false,
+      "mask": "",
+      "editable": true
+    }
+  ]
+}
+"""
+
+
+@pytest.fixture(params=NAMES)
+def named(request, tmp_path):
+    """A folder and a stem with the name."""
+    folder = tmp_path / request.param
+    folder.mkdir()
+    return folder, request.param
+
+
+def stderr(done):
+    return done.stderr.decode("utf-8").splitlines()
+
+
+def test_validate_names_the_file_as_given(tool, named):
+    folder, stem = named
+    path = folder / f"{stem}.json"
+    path.write_text('{"format": 1}', "utf-8")
+    done = tool("validate", path)
+    assert done.returncode == 1
+    found = [DIAGNOSTIC.match(line) for line in stderr(done)]
+    assert [(m["file"], m["line"], m["column"]) for m in found] == \
+        [(str(path), "1", "1"), (str(path), "1", "1"), (str(path), "1", "12")]
+
+
+def test_a_missing_file_is_named_without_a_position(tool, named):
+    folder, stem = named
+    path = folder / f"{stem}-missing.json"
+    done = tool("validate", path)
+    assert done.returncode == 2
+    [line] = stderr(done)
+    assert line.startswith(f"krstv: cannot open {path}: ")
+
+
+def test_check_reads_definitions_and_input_by_their_names(tool, named):
+    folder, stem = named
+    (folder / f"{stem}.json").write_text(DEFINITIONS, "utf-8")
+    (folder / f"{stem}.txt").write_text("Wärme=12\nWärme=x\n", "utf-8")
+    done = tool("check", "--json", folder / f"{stem}.json", folder / f"{stem}.txt")
+    assert done.returncode == 0, stderr(done)
+    assert done.stdout.decode("utf-8").splitlines() == [
+        '{"line": 1, "variable": "Wärme", "input": "12", "canonical": "12", '
+        '"result": "accepted", "display": "12"}',
+        '{"line": 2, "variable": "Wärme", "input": "x", "canonical": null, '
+        '"result": "unreadable", "display": null}']
+
+
+def test_format_in_place_rewrites_by_the_name(tool, named):
+    folder, stem = named
+    path = folder / f"{stem}.json"
+    path.write_text(DEFINITIONS, "utf-8")
+    done = tool("format", "--in-place", path)
+    assert (done.returncode, stderr(done)) == (0, [])
+    assert path.read_bytes() == WRITTEN.encode("utf-8")
+
+
+def test_module_is_loaded_by_its_name(tool, named):
+    folder, stem = named
+    module = folder / (stem + tool.module_suffix)
+    shutil.copyfile(tool.module, module)
+    done = tool.run(tool.krstv, "--module", module, "validate", EXAMPLE)
+    assert done.returncode == 0, stderr(done)
+    missing = folder / f"{stem}-missing{tool.module_suffix}"
+    done = tool.run(tool.krstv, "--module", missing, "schema")
+    assert done.returncode == 2
+    assert stderr(done)[0].startswith(f"krstv: cannot load module {missing}: ")
