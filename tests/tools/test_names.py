@@ -106,3 +106,16 @@ def test_module_is_loaded_by_its_name(tool, named):
     done = tool.run(tool.krstv, "--module", missing, "schema")
     assert done.returncode == 2
     assert stderr(done)[0].startswith(f"krstv: cannot load module {missing}: ")
+
+
+def test_the_example_program_reads_its_input_by_its_name(tool, named):
+    folder, stem = named
+    path = folder / f"{stem}.txt"
+    path.write_text("Temperature=21.5\n", "utf-8")
+    done = tool.run(tool.demo, path)
+    assert (done.returncode, done.stderr) == (0, b"")
+    assert "1 of 1 values accepted." in done.stdout.decode("utf-8").splitlines()
+    missing = folder / f"{stem}-missing.txt"
+    done = tool.run(tool.demo, missing)
+    assert done.returncode == 1
+    assert done.stderr.decode("utf-8").startswith(f"krstv_demo: cannot open {missing}: ")
