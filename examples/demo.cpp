@@ -153,7 +153,7 @@ void PrintVariables(const KRStvStorageVariableContainer& stvs) {
     std::cout << ToUtf8(L"By system kind: " + bySysv) << "\n\n";
 }
 
-std::vector<Input> BuiltInSample(const std::map<std::wstring, std::int32_t>& byName) {
+std::vector<Input> BuiltInSample(const KRStvStorageVariableContainer& stvs) {
     static const wchar_t* const kSample[][2] = {
         {L"Temperature", L"21.5"},
         {L"Temperature", L"-40"},
@@ -181,7 +181,8 @@ std::vector<Input> BuiltInSample(const std::map<std::wstring, std::int32_t>& byN
     };
     std::vector<Input> inputs;
     for (const auto& [name, text] : kSample) {
-        inputs.push_back({static_cast<std::int32_t>(inputs.size() + 1), byName.at(name), text});
+        inputs.push_back({static_cast<std::int32_t>(inputs.size() + 1),
+                          stvs.GetHstvsByName(name).front(), text});
     }
     return inputs;
 }
@@ -258,13 +259,12 @@ int Run(const std::vector<std::string>& args) {
     CreateVariables(&stvs);
     PrintVariables(stvs);
 
-    const std::map<std::wstring, std::int32_t> byName = TextIo::HandlesByName(stvs);
     TextIo::ReadResult read;
     if (file != nullptr) {
-        read = TextIo::ReadInputs(file, "krstv_demo", path, byName);
+        read = TextIo::ReadInputs(file, "krstv_demo", path, stvs);
         TextIo::CloseInput(file);
     } else {
-        read.inputs = BuiltInSample(byName);
+        read.inputs = BuiltInSample(stvs);
     }
     read.unread += CheckKeepAndFormat(stvs, read.inputs);
     if (read.unread > 0) {

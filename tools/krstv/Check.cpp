@@ -34,7 +34,7 @@ int RunCheck(const CheckOptions& options) {
         return kFound;
     }
     TextIo::ReadResult inputs =
-        TextIo::ReadInputs(file, kProgram, DisplayName(options.input), TextIo::HandlesByName(stvs));
+        TextIo::ReadInputs(file, kProgram, DisplayName(options.input), stvs);
     TextIo::CloseInput(file);
 
     std::vector<TextIo::Row> rows;

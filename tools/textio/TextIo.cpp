@@ -84,30 +84,28 @@ std::wstring Echo(const std::wstring& text) {
 }
 
 std::wstring ValueTypeName(Stv::EValueType type) {
-    static const wchar_t* const kNames[] = {L"bool", L"int",      L"double",      L"string",
-                                            L"time", L"duration", L"string-free", L"int-or-none"};
-    return type >= 0 && type <= 7 ? kNames[type] : L"invalid";
+    const wchar_t* name = Stv::GetValueTypeName(type);
+    return name != nullptr ? name : Stv::GetValueTypeName(Stv::eVtInvalid);
 }
 
 std::wstring KindName(KRStvStorageVariable* stv) {
-    KRStvStorageVariableTypesConstVisitor visitor(true);
-    stv->Accept(&visitor);
-    const KRStvStorageVariableTypesConst& types = visitor.m_types;
-    if (types.m_pSysv != nullptr) {
-        return L"system " + std::to_wstring(types.m_pSysv->GetTypeSysv());
+    switch (Stv::GetStvKind(*stv)) {
+        case Stv::eStvKindSystem:
+            return L"system " +
+                   std::to_wstring(static_cast<KRStvSystemVariable*>(stv)->GetTypeSysv());
+        case Stv::eStvKindPhysStream:
+            return L"phys stream";
+        case Stv::eStvKindStream:
+            return L"stream " +
+                   std::to_wstring(static_cast<KRStvStreamVariable*>(stv)->GetStrvType());
+        default:
+            return L"user-defined";
     }
-    if (types.m_pPhysStrv != nullptr) {
-        return L"phys stream";
-    }
-    if (types.m_pStrv != nullptr) {
-        return L"stream " + std::to_wstring(types.m_pStrv->GetStrvType());
-    }
-    return L"user-defined";
 }
 
 std::string ResultKey(Stv::ECheckResult result) {
-    static const char* const kResults[] = {"accepted", "unreadable", "not-allowed", "no-variable"};
-    return kResults[result >= 0 && result <= 3 ? result : 3];
+    const wchar_t* name = Stv::GetCheckResultName(result);
+    return ToUtf8(name != nullptr ? name : Stv::GetCheckResultName(Stv::eCheckNoVariable));
 }
 
 std::wstring ResultName(Stv::ECheckResult result) {
@@ -218,16 +216,8 @@ void ReportLine(std::int32_t number, const std::wstring& what) {
 
 }  // namespace
 
-std::map<std::wstring, std::int32_t> HandlesByName(const KRStvStorageVariableContainer& stvs) {
-    std::map<std::wstring, std::int32_t> byName;
-    for (const std::int32_t h : stvs.GetStvHandles()) {
-        byName.emplace(stvs.GetStv(h)->GetName(), h);
-    }
-    return byName;
-}
-
 ReadResult ReadInputs(std::FILE* in, const char* program, const std::string& name,
-                      const std::map<std::wstring, std::int32_t>& byName) {
+                      const KRStvStorageVariableContainer& stvs) {
     ReadResult result;
     LineReader reader(in);
     std::string bytes;
@@ -264,15 +254,16 @@ ReadResult ReadInputs(std::FILE* in, const char* program, const std::string& nam
                 continue;
             }
             const std::size_t eq = line.find(L'=');
-            const auto found =
-                eq == std::wstring::npos ? byName.end() : byName.find(line.substr(0, eq));
-            if (found == byName.end()) {
+            const std::vector<std::int32_t> found = eq == std::wstring::npos
+                                                        ? std::vector<std::int32_t>()
+                                                        : stvs.GetHstvsByName(line.substr(0, eq));
+            if (found.empty()) {
                 ReportLine(number, eq == std::wstring::npos
                                        ? L"skipped: no '=' in " + Echo(line)
                                        : L"skipped: unknown variable " + Echo(line.substr(0, eq)));
                 continue;
             }
-            result.inputs.push_back({number, found->second, line.substr(eq + 1)});
+            result.inputs.push_back({number, found.front(), line.substr(eq + 1)});
         } catch (const std::bad_alloc&) {
             line = std::wstring();  // give back what the line took
             std::cerr << "line " << number << ": cannot read: out of memory\n";
@@ -286,12 +277,10 @@ Checked Check(const KRStvStorageVariableContainer& stvs, const Input& input) {
     Checked c;
     c.input = input;
     c.stv = stvs.GetStv(input.hstv);
-    c.result = KRStvValueCheckerContainer::Instance()->CheckText(c.stv, input.text, &c.value);
+    c.result =
+        KRStvValueCheckerContainer::Instance()->CheckText(c.stv, input.text, &c.value, &c.display);
     if (c.result != Stv::eCheckUnreadable) {
         c.canonical = c.value.GetAsString();
-    }
-    if (c.result == Stv::eCheckAccepted) {
-        c.display = KRStvValueFormatterContainer::Instance()->Format(0, c.stv, c.value);
     }
     return c;
 }

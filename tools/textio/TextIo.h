@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -61,15 +60,16 @@ std::wstring Echo(const std::wstring& text);
 // The same escapes, with neither quotes nor cut: a text of a diagnostic kept on one line.
 std::wstring Escape(const std::wstring& text);
 
-// The names of a value type ("string-free"), of a variable's kind ("system 101", "stream 1",
-// "phys stream", "user-defined", told by the visitor of typed views) and of a check result as
-// the example program shows it ("accepted", "refused: not allowed").
+// The names of a value type (the library's: "string-free"), of a variable's kind in words
+// ("system 101", "stream 1", "phys stream", "user-defined", the kind as Stv::GetStvKind tells
+// it) and of a check result in words, made from the library's name ("accepted", "refused: not
+// allowed" for "not-allowed").
 std::wstring ValueTypeName(Stv::EValueType type);
 std::wstring KindName(KRStvStorageVariable* stv);
 std::wstring ResultName(Stv::ECheckResult result);
 
-// The name of a check result as the tool writes it: "accepted", "unreadable", "not-allowed",
-// "no-variable".
+// The library's name of a check result (Stv::GetCheckResultName): "accepted", "unreadable",
+// "not-allowed", "no-variable".
 std::string ResultKey(Stv::ECheckResult result);
 
 // A table on standard output: columns as wide as their widest cell, two blanks apart, a rule
@@ -93,22 +93,21 @@ struct ReadResult {
     std::int32_t unread = 0;
 };
 
-// The handles of the variables of `stvs` by name (of several with one name, the lowest).
-std::map<std::wstring, std::int32_t> HandlesByName(const KRStvStorageVariableContainer& stvs);
-
-// Reads name=value lines; the value is the rest of the line after the first '=', untrimmed.
+// Reads name=value lines, each naming a variable of `stvs` (of several with one name, the one
+// with the lowest handle); the value is the rest of the line after the first '=', untrimmed.
 // A UTF-8 byte-order mark at the start is skipped. Blank lines and lines starting with '#' are
 // skipped quietly; a line without '=' or with an unknown name is reported on standard error
 // with its number and skipped. A line that cannot be read (longer than kLineLimit bytes, not
 // UTF-8, no memory for it) is reported and counted, and reading goes on with the next line;
 // an error of the stream ends the reading (reported after the program's name with `name`).
 ReadResult ReadInputs(std::FILE* in, const char* program, const std::string& name,
-                      const std::map<std::wstring, std::int32_t>& byName);
+                      const KRStvStorageVariableContainer& stvs);
 
 // --- Checking ---
 
-// One input checked with one reading of its text: the decision, the value (where the text was
-// readable), its canonical text and its display text (only where it was accepted).
+// One input checked with one reading of its text (the checkers' CheckText with the display):
+// the decision, the value (where the text was readable), its canonical text and its display
+// text (only where it was accepted).
 struct Checked {
     Input input;
     KRStvStorageVariable* stv = nullptr;
