@@ -18,5 +18,5 @@ std::string Stv::detail::TemporaryFileName() {
 }
 
 bool KRStvJsonWriter::WriteFile(const std::filesystem::path& path, std::string_view document) {
-    return Stv::detail::ReplaceFile(path, document);
+    return Stv::detail::ReplaceFileAtomically(path, document);
 }

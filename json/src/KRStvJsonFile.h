@@ -15,7 +15,7 @@ std::string TemporaryFileName();
 
 // Writes `document` to a new temporary file beside the file that `path` names, syncs it and
 // renames it over that file; the contract is WriteFile's.
-bool ReplaceFile(const std::filesystem::path& path, std::string_view document);
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view document);
 
 }  // namespace Stv::detail
 

@@ -85,7 +85,8 @@ bool SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool Stv::detail::ReplaceFile(const std::filesystem::path& path, std::string_view document) {
+bool Stv::detail::ReplaceFileAtomically(const std::filesystem::path& path,
+                                        std::string_view document) {
     std::filesystem::path target = path;
     if (!FollowLinks(&target) || !target.has_filename()) {
         return false;

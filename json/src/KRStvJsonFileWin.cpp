@@ -58,7 +58,8 @@ bool WriteAll(HANDLE h, std::string_view document) {
 
 }  // namespace
 
-bool Stv::detail::ReplaceFile(const std::filesystem::path& path, std::string_view document) {
+bool Stv::detail::ReplaceFileAtomically(const std::filesystem::path& path,
+                                        std::string_view document) {
     std::wstring target = path.wstring();
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (target.empty() || !Examine(&target, &attributes)) {
