@@ -202,8 +202,8 @@ TEST_F(KRStvJsonFileTest, PermissionBitsAreKeptAndANewFileGetsTheUmask) {
     }
 }
 
-// As an unprivileged user (root may write anywhere): a read-only folder, and a read-only file
-// in a writable folder, are refused and left as they were.
+// As an unprivileged user (root may write anywhere): a read-only folder, a read-only file in a
+// writable folder, and another user's file in a sticky folder are refused and left as they were.
 TEST_F(KRStvJsonFileTest, AReadOnlyFolderOrFileIsRefused) {
     Put(m_dir / "old.json", "old");
     fs::create_directory(m_dir / "ro");
@@ -212,7 +212,13 @@ TEST_F(KRStvJsonFileTest, AReadOnlyFolderOrFileIsRefused) {
     ASSERT_EQ(::chmod((m_dir / "old.json").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((m_dir / "ro" / "old.json").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((m_dir / "ro").c_str(), 0555), 0);
+    // A shared folder (sticky, as /tmp) where the file is another user's: the rename is refused.
+    fs::create_directory(m_dir / "sticky");
+    Put(m_dir / "sticky" / "old.json", "old");
+    ASSERT_EQ(::chmod((m_dir / "sticky" / "old.json").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((m_dir / "sticky").c_str(), 01777), 0);
     const passwd* nobody = ::getpwnam("nobody");
+    const uid_t owner = ::geteuid();
     const int status = InChild([&] {
         if (::geteuid() == 0 &&
             (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)) {
@@ -222,6 +228,9 @@ TEST_F(KRStvJsonFileTest, AReadOnlyFolderOrFileIsRefused) {
         faults += KRStvJsonWriter::WriteFile(m_dir / "ro" / "old.json", "new") ? 1 : 0;
         faults += KRStvJsonWriter::WriteFile(m_dir / "ro" / "new.json", "new") ? 2 : 0;
         faults += KRStvJsonWriter::WriteFile(m_dir / "old.json", "new") ? 4 : 0;
+        if (::geteuid() != owner) {
+            faults += KRStvJsonWriter::WriteFile(m_dir / "sticky" / "old.json", "new") ? 8 : 0;
+        }
         return faults;
     });
     if (status == 77) {
@@ -231,7 +240,11 @@ TEST_F(KRStvJsonFileTest, AReadOnlyFolderOrFileIsRefused) {
     EXPECT_EQ(Slurp(m_dir / "ro" / "old.json"), "old");
     EXPECT_EQ(Slurp(m_dir / "old.json"), "old");
     EXPECT_EQ(Others(m_dir / "ro", "old.json"), std::vector<std::string>());
-    EXPECT_EQ(Others(m_dir, "old.json"), std::vector<std::string>({"ro"}));
+    EXPECT_EQ(Slurp(m_dir / "sticky" / "old.json"), "old");
+    EXPECT_EQ(Others(m_dir / "sticky", "old.json"), std::vector<std::string>());
+    std::vector<std::string> names = Others(m_dir, "old.json");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, std::vector<std::string>({"ro", "sticky"}));
 }
 
 // A link is followed to the file it names, which is replaced in its own folder; the link stays.
