@@ -3,6 +3,9 @@
 import json
 import os
 import re
+import resource
+import signal
+import subprocess
 
 import pytest
 
@@ -377,31 +380,24 @@ def test_format_in_place_rewrites_the_good_and_leaves_the_bad(tool, tmp_path):
     assert done.stdout == b""
 
 
+@pytest.mark.skipif(os.name != "posix" or bool(os.environ.get("KRSTV_EMULATOR")),
+                    reason="the file size limit of a POSIX process")
 def test_format_in_place_keeps_a_file_it_cannot_replace(tool, tmp_path):
-    folder = tmp_path / "locked"
-    folder.mkdir()
-    path = folder / "good.json"
+    # The file size limit lets the tool read the document but not write its longer form.
+    path = tmp_path / "good.json"
     text = definitions(USER % 1)
     path.write_text(text, "utf-8")
-    folder.chmod(0o555)
-    try:
-        if (folder / "probe").exists() or _writable(folder):
-            pytest.skip("the folder stays writable (run as root)")
-        done = tool("format", "--in-place", path)
-    finally:
-        folder.chmod(0o755)
+
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(text), len(text)))
+
+    done = subprocess.run([tool.krstv, "format", "--in-place", path], capture_output=True,
+                          env=tool.env, timeout=120, preexec_fn=limit)
     assert done.returncode == 2
     assert done.stderr.decode("utf-8").splitlines() == [f"krstv: cannot write {path}"]
     assert path.read_text("utf-8") == text
-
-
-def _writable(folder):
-    try:
-        (folder / "probe").write_bytes(b"")
-    except OSError:
-        return False
-    (folder / "probe").unlink()
-    return True
+    assert [p.name for p in tmp_path.iterdir()] == ["good.json"]  # nothing left beside it
 
 
 def test_format_prints_the_writers_form(tool, files):
