@@ -426,3 +426,14 @@ def test_the_manual_page_lists_every_option_and_command(tool):
         {"-h", "--help", "--strict", "--definitions"}
     assert options_of(tool.run(tool.krstv, "format", "--help").stdout.decode()) == \
         {"-h", "--help", "-i", "--in-place"}
+
+
+def test_check_json_line_of_each_result(tool, example):
+    done = tool("check", "--json", example, stdin=b"Temperature=1e3\nTemperature=warm\nMode=Auto\n")
+    assert done.stdout.decode("utf-8").splitlines() == [
+        '{"line": 1, "variable": "Temperature", "input": "1e3", "canonical": "1000", '
+        '"result": "not-allowed", "display": null}',
+        '{"line": 2, "variable": "Temperature", "input": "warm", "canonical": null, '
+        '"result": "unreadable", "display": null}',
+        '{"line": 3, "variable": "Mode", "input": "Auto", "canonical": "Auto", '
+        '"result": "accepted", "display": "Auto"}']
