@@ -127,6 +127,9 @@ STATUSES = [
     ("check against definitions with an error", ["check", "{d}/error.json", "{d}/good.txt"], 1),
     ("check against missing definitions", ["check", "{d}/missing.json", "{d}/good.txt"], 1),
     ("check without definitions", ["check"], 2),
+    ("check standard input named '-'", ["check", "{example}", "-"], 0),
+    ("check a directory as input", ["check", "{example}", "{d}"], 1),
+    ("check with --json after the files", ["check", "{example}", "{d}/good.txt", "--json"], 0),
     ("format", ["format", "{example}"], 0),
     ("format an error", ["format", "{d}/error.json"], 1),
     ("format a missing file", ["format", "{d}/missing.json"], 2),
@@ -162,6 +165,9 @@ STATUSES = [
     ("--locale long but small", ["--locale", "0x000000000001", "schema"], 0),
     ("--module that cannot be loaded", ["--module", "{d}/good.txt", "schema"], 2),
     ("--module twice", ["--module", "{module}", "validate", "{example}"], 0),
+    ("--module=PATH", ["--module={module}", "validate", "{example}"], 0),
+    ("--locale=LCID", ["--locale=0x0407", "schema"], 0),
+    ("validate standard input and a file", ["validate", "-", "{d}/clean.json"], 1),
 ]
 
 
