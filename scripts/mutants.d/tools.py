@@ -81,4 +81,13 @@ FAULTS = [
      [('    if (c.result == Stv::eCheckAccepted) {\n        AppendJsonString(&line, c.display);',
        '    if (c.result != Stv::eCheckUnreadable) {\n        AppendJsonString(&line, c.display);')],
      False),
+    ("result in words: the library's hyphen kept", TEXTIO,
+     [("    std::replace(words.begin(), words.end(), L'-', L' ');\n", "")], False),
+    ("kind: a physical stream shown as a stream", TEXTIO,
+     [("        case Stv::eStvKindPhysStream:\n            return L\"phys stream\";\n", "")], False),
+    ("check: the display text not asked for", TEXTIO,
+     [("&c.value, &c.display);", "&c.value, nullptr);")], False),
+    ("input: the name taken with its '='", TEXTIO,
+     [("stvs.GetHstvsByName(line.substr(0, eq))", "stvs.GetHstvsByName(line.substr(0, eq + 1))")],
+     False),
 ]
