@@ -41,9 +41,9 @@ class Tool:
         if not self.prefix:
             self.env.update(LC_ALL="de_DE.ISO-8859-1", LANG="de_DE.ISO-8859-1")
 
-    def run(self, program, *args, stdin=b""):
+    def run(self, program, *args, stdin=b"", cwd=None):
         return subprocess.run(self.prefix + [program, *map(str, args)], input=stdin,
-                              capture_output=True, env=self.env, timeout=120)
+                              capture_output=True, env=self.env, timeout=120, cwd=cwd)
 
     def __call__(self, *args, stdin=b""):
         """krstv with the demo module loaded and en-US, then ARGS."""

@@ -119,3 +119,15 @@ def test_the_example_program_reads_its_input_by_its_name(tool, named):
     done = tool.run(tool.demo, missing)
     assert done.returncode == 1
     assert done.stderr.decode("utf-8").startswith(f"krstv_demo: cannot open {missing}: ")
+
+
+def test_a_bare_module_name_is_a_file_in_the_working_directory(tool, tmp_path):
+    shutil.copyfile(tool.module, tmp_path / f"demo{tool.module_suffix}")
+    done = tool.run(tool.krstv, "--module", f"demo{tool.module_suffix}", "validate", EXAMPLE,
+                    cwd=tmp_path)
+    assert done.returncode == 0, stderr(done)
+    # A library that the loader's search would find is not looked for there.
+    system = "kernel32.dll" if tool.module_suffix == ".dll" else "libc.so.6"
+    done = tool.run(tool.krstv, "--module", system, "schema", cwd=tmp_path)
+    assert done.returncode == 2
+    assert stderr(done)[0].startswith(f"krstv: cannot load module {system}: ")

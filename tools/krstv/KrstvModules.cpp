@@ -3,6 +3,9 @@
 #include "TextIo.h"
 
 #if defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -21,8 +24,12 @@ using StoreTexts = void (*)();
 #if defined(_WIN32)
 
 bool Load(const std::string& path, std::string* error) {
+    // As an absolute path: a bare name is a file in the working directory, never one that the
+    // loader's search (the program's folder, the system's) would find.
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(TextIo::PathOf(path), ec);
     // Never freed: the registered kinds stay for the process's lifetime.
-    HMODULE module = LoadLibraryW(TextIo::PathOf(path).c_str());
+    HMODULE module = ec ? nullptr : LoadLibraryW(file.c_str());
     if (module == nullptr) {
         const DWORD code = GetLastError();
         wchar_t* text = nullptr;
