@@ -1,6 +1,7 @@
 """validate and the Python package see the same problems: every document of the table of
 invalid documents and a generated set of broken documents, each read by the tool and by the
-package's load_definitions / load_values, give the same problems at the same places."""
+package's load_definitions / load_values (the problems of their DefinitionError, or the
+warnings they issue), give the same problems at the same places."""
 import json
 import os
 import random
@@ -32,22 +33,28 @@ PROBE = r"""
 import json, sys, warnings
 import krstv
 defs, kind, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
-warnings.simplefilter("ignore")
-stvs = krstv.load_definitions(open(defs, "rb").read()) if kind == "values" else None
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")
+    stvs = krstv.load_definitions(open(defs, "rb").read()) if kind == "values" else None
 out = {}
 for path in paths:
     data = open(path, "rb").read()
-    if kind == "definitions":
-        found = krstv.check_definitions(data)
-    else:
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always")
-            try:
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        try:
+            if kind == "definitions":
+                krstv.load_definitions(data)
+            else:
                 krstv.load_values(data, stvs)
-                found = []
-            except krstv.DefinitionError as e:
-                found = e.problems
-        found = found or [("warning", str(w.message)) for w in caught]
+            found = []
+        except krstv.DefinitionError as e:
+            found = e.problems
+    warned = [str(w.message) for w in caught]
+    if warned:
+        # A document that loads warns with its problems: the same as checking it finds, in
+        # their order (no values document has a warning).
+        found = krstv.check_definitions(data) if kind == "definitions" else []
+        assert [str(p) for p in found] == warned, (path, warned)
     out[path] = [list(p) for p in found]
 print(json.dumps(out))
 """
@@ -72,7 +79,7 @@ def from_package(defs, kind, paths):
     for path, problems in json.loads(done.stdout).items():
         # The tool places a problem of the whole document (no position) at 1:1.
         found[path] = [(max(p[0], 1), max(p[1], 1) if p[0] > 0 else 1, p[3], p[2], escaped(p[4]))
-                       for p in problems if len(p) == 5]
+                       for p in problems]
     return found
 
 
