@@ -353,6 +353,14 @@ def test_an_unknown_command_is_named_with_the_commands(tool, args):
         f"krstv: '{word}' is not a command; the commands are validate, check, format, schema"
 
 
+@pytest.mark.parametrize("args", [["--fast", "validate", "x.json"], ["--fast"]])
+def test_an_unknown_option_before_the_command_is_named_as_an_option(tool, args):
+    done = tool(*args)
+    assert done.returncode == 2
+    assert done.stderr.decode("utf-8").splitlines()[0] in [
+        "krstv: unknown option '--fast'", "The following argument was not expected: --fast"]
+
+
 def test_a_key_twice_is_refused_where_loading_refuses_it(tool, example, files):
     done = tool("validate", "--definitions", example, files / "key-twice.json")
     found = [m for m in diagnostics(done) if m["file"] == str(files / "key-twice.json")]

@@ -112,9 +112,13 @@ int Run(const std::vector<std::string>& args) {
         // A first argument that names no command is named, with the commands there are.
         const std::vector<std::string> rest = app.remaining();
         if (app.get_subcommands().empty() && !rest.empty() && e.get_exit_code() != 0) {
-            std::cerr << kProgram << ": '" << rest.front()
-                      << "' is not a command; the commands are " << CommandNames(app) << '\n'
-                      << "Run with --help for more information.\n";
+            if (rest.front().rfind('-', 0) == 0) {
+                std::cerr << kProgram << ": unknown option '" << rest.front() << "'\n";
+            } else {
+                std::cerr << kProgram << ": '" << rest.front()
+                          << "' is not a command; the commands are " << CommandNames(app) << '\n';
+            }
+            std::cerr << "Run with --help for more information.\n";
             return kCannot;
         }
         return app.exit(e) == 0 ? kClean : kCannot;
