@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -187,8 +186,8 @@ std::vector<Input> BuiltInSample(const KRStvStorageVariableContainer& stvs) {
     return inputs;
 }
 
-// The road, steps 4 to 7, for every input: check the text, making the value and its display
-// text in one reading, keep it, format it. Returns how many inputs could not be checked for
+// The road, steps 4 to 7, for every input: check the text, which makes the value and its
+// display text in one reading, and keep what was accepted. Returns how many inputs could not be checked for
 // want of memory (each one is reported).
 std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
                                 const std::vector<Input>& inputs) {
