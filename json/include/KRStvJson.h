@@ -138,7 +138,16 @@ public:
                                    const KRStvValueContainer& values,
                                    const KRStvKeyMapping& mapping);
 
-    /// Writes the document to a file, replacing it; false when the file cannot be written.
+    /// Writes the document to a file, replacing it atomically: the document goes to a new
+    /// temporary file in the same folder, is synced, and is renamed over the file, so that a
+    /// reader or a crash meets the old document or the new one, whole, never a mix. A replaced
+    /// file keeps its permission bits (and its owner where the writer may set it); a new one
+    /// gets 0666 under the umask. A symbolic link is followed: the file it names is replaced and
+    /// the link stays. False on any failure (a missing or read-only folder, a target that is a
+    /// folder, a device or a file the writer may not write, a full disk, the file size limit);
+    /// the old file is then untouched and the temporary file removed. On POSIX the folder is
+    /// synced after the rename; if that alone fails the result is false with the new document
+    /// already in place. The replacement is a new file, so other hard links keep the old one.
     static bool WriteFile(const std::filesystem::path& path, std::string_view document);
 
     /// The `$id` of the definitions schema, which the writer puts in `$schema`:

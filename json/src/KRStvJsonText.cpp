@@ -10,69 +10,6 @@ namespace Stv::detail {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void AppendEscape(std::string* out, std::uint32_t unit) {
-    const char escape[6] = {'\\',
-                            'u',
-                            kHex[(unit >> 12) & 0xF],
-                            kHex[(unit >> 8) & 0xF],
-                            kHex[(unit >> 4) & 0xF],
-                            kHex[unit & 0xF]};
-    out->append(escape, sizeof escape);
-}
-
-void AppendUtf8(std::string* out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// The character below U+0080 as it stands in a JSON string: itself, or its escape.
-void AppendAscii(std::string* out, char c) {
-    switch (c) {
-        case '"':
-            out->append("\\\"");
-            break;
-        case '\\':
-            out->append("\\\\");
-            break;
-        case '\n':
-            out->append("\\n");
-            break;
-        case '\t':
-            out->append("\\t");
-            break;
-        case '\r':
-            out->append("\\r");
-            break;
-        case '\b':
-            out->append("\\b");
-            break;
-        case '\f':
-            out->append("\\f");
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                AppendEscape(out, static_cast<unsigned char>(c));
-            } else {
-                out->push_back(c);
-            }
-    }
-}
-
 bool IsHigh(std::uint32_t u) noexcept {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -109,56 +46,7 @@ std::int32_t EscapeAt(const char* text, std::size_t size, std::size_t i) noexcep
     return unit;
 }
 
-void AppendWide(std::wstring* out, std::uint32_t cp) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out->push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-            out->push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-            return;
-        }
-    }
-    out->push_back(static_cast<wchar_t>(cp));
-}
-
 }  // namespace
-
-void AppendJsonString(std::string* out, std::wstring_view text) {
-    out->push_back('"');
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto unit =
-            static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-        if (unit < 0x80) {
-            AppendAscii(out, static_cast<char>(unit));
-        } else if (IsHigh(unit) || IsLow(unit)) {
-            // A pair of UTF-16 code units is one character; where wchar_t holds code points a
-            // surrogate is always lone, also beside another one.
-            if (sizeof(wchar_t) == 2 && IsHigh(unit) && i + 1 < n &&
-                IsLow(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]))) {
-                const auto low = static_cast<std::uint32_t>(
-                    static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-            } else {
-                AppendEscape(out, unit);
-            }
-        } else if (unit > 0x10FFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    out->push_back('"');
-}
-
-void AppendJsonString(std::string* out, std::string_view asciiText) {
-    out->push_back('"');
-    for (const char c : asciiText) {
-        AppendAscii(out, c);
-    }
-    out->push_back('"');
-}
 
 void AppendJsonDouble(std::string* out, double value) {
     if (std::isnan(value)) {

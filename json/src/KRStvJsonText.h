@@ -4,6 +4,8 @@
 #ifndef KRSTVJSON_TEXT_H_
 #define KRSTVJSON_TEXT_H_
 
+#include "KRStvUtf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -114,11 +116,7 @@ constexpr std::string_view NameOf(EField field) noexcept {
     return kFieldNames[static_cast<std::size_t>(field)];
 }
 
-// Appends `text` as a JSON string with its quotes: UTF-8, `"`, `\` and the controls below
-// U+0020 escaped (\n \t \r \b \f, else \u00XX), lone surrogates as \uD800-style escapes. A
-// wchar_t beyond U+10FFFF (32-bit wchar_t only) has no JSON form and is written as U+FFFD.
-void AppendJsonString(std::string* out, std::wstring_view text);
-void AppendJsonString(std::string* out, std::string_view asciiText);
+// The JSON strings and UTF-8 of texts: KRStvUtf8.h (AppendJsonString, AppendUtf8, ...).
 
 // Appends the shortest text that reads back as `value`, "-0" for minus zero; NaN and the
 // infinities as the JSON strings "NaN", "Infinity", "-Infinity".

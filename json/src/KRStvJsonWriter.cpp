@@ -255,13 +255,6 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     return text;
 }
 
-bool KRStvJsonWriter::WriteFile(const std::filesystem::path& path, std::string_view document) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
-    out.close();
-    return !out.fail();
-}
-
 const char* KRStvJsonWriter::GetDefinitionsSchemaId() noexcept {
     return "urn:krstv:schema:definitions:1";
 }
