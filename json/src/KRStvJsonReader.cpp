@@ -38,6 +38,10 @@ constexpr unsigned kParseFlags =
     rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
     rapidjson::kParseValidateEncodingFlag | rapidjson::kParseInsituFlag;
 
+bool HasByteOrderMark(std::string_view document) noexcept {
+    return document.substr(0, 3) == "\xEF\xBB\xBF";
+}
+
 // A problem before its line and column are known: at a byte offset of the document.
 struct Problem {
     std::size_t m_offset;
@@ -95,6 +99,49 @@ std::wstring PointerToken(const std::wstring& name) {
         }
     }
     return token;
+}
+
+// The edit distance of two short ASCII words, case ignored, or more than `limit`.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+    const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    if (gap > limit || b.size() > 64) {
+        return limit + 1;
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::size_t row[65];
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean "valueType"?)" for the known name that `word` most likely misspells: the same
+// but for case, or one or two edits away (one for short names); empty when none is close.
+template <class Names, class NameOf>
+std::wstring DidYouMean(std::string_view word, const Names& names, const NameOf& nameOf) {
+    std::string_view best;
+    std::size_t bestDistance = 3;
+    for (const auto& entry : names) {
+        const std::string_view name = nameOf(entry);
+        const std::size_t limit = name.size() <= 4 ? 1 : 2;
+        const std::size_t d = EditDistance(word, name, limit);
+        if (d <= limit && d < bestDistance) {
+            best = name;
+            bestDistance = d;
+        }
+    }
+    return best.empty() ? std::wstring()
+                        : L" (did you mean \"" + Stv::detail::WidenUtf8(best) + L"\"?)";
 }
 
 std::wstring ValueTypeName(std::int32_t type) {
@@ -165,9 +212,11 @@ public:
         std::stable_sort(
             m_problems.begin(), m_problems.end(),
             [](const Problem& a, const Problem& b) { return a.m_offset < b.m_offset; });
-        std::size_t at = 0;
+        // A byte order mark takes no column; CR, LF and CRLF each end a line.
+        std::size_t at = HasByteOrderMark(m_document) ? 3 : 0;
         std::int32_t line = 1;
         std::int32_t column = 1;
+        bool afterCr = false;
         m_pProblems->reserve(m_pProblems->size() + m_problems.size());
         for (Problem& problem : m_problems) {
             KRStvJsonProblem out;
@@ -175,12 +224,13 @@ public:
                 const std::size_t target = std::min(problem.m_offset, m_document.size());
                 for (; at < target; ++at) {
                     const auto c = static_cast<unsigned char>(m_document[at]);
-                    if (c == '\n') {
+                    if (c == '\r' || (c == '\n' && !afterCr)) {
                         ++line;
                         column = 1;
-                    } else if ((c & 0xC0) != 0x80) {
+                    } else if ((c & 0xC0) != 0x80 && c != '\n') {
                         ++column;
                     }
+                    afterCr = c == '\r';
                 }
                 out.m_lLine = line;
                 out.m_lColumn = column;
@@ -206,16 +256,82 @@ public:
     virtual void Read(const Node* nodes, std::int32_t index) = 0;
 };
 
+// A number of the document that the parser would refuse as beyond a double (1e309, 0e400),
+// hidden from it as "0" and blanks so that the read goes on; its handler puts the text back
+// for the reader to judge at its own pointer.
+struct HiddenNumber {
+    std::size_t m_offset;
+    std::uint32_t m_length;
+};
+
+// Hides every number with an exponent of three digits or more, or of 300 digits or more: more
+// than the parser refuses, and harmless for a number it would take. A byte that cannot be part
+// of a number ends the scan of one; strings are skipped whole.
+void HideHugeNumbers(char* text, std::size_t size, std::vector<HiddenNumber>* pHidden) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < size;) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < size && text[i] != '"'; ++i) {
+                i += text[i] == '\\' ? 1 : 0;
+            }
+            ++i;
+            continue;
+        }
+        if (c != '-' && !digit(c)) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        i += c == '-' ? 1 : 0;
+        const std::size_t intStart = i;
+        while (i < size && digit(text[i])) {
+            ++i;
+        }
+        bool valid = i > intStart && (text[intStart] != '0' || i == intStart + 1);
+        const std::size_t intDigits = i - intStart;
+        if (valid && i < size && text[i] == '.') {
+            const std::size_t from = ++i;
+            while (i < size && digit(text[i])) {
+                ++i;
+            }
+            valid = i > from;
+        }
+        std::size_t expDigits = 0;
+        if (valid && i < size && (text[i] == 'e' || text[i] == 'E')) {
+            ++i;
+            if (i < size && (text[i] == '+' || text[i] == '-')) {
+                ++i;
+            }
+            const std::size_t from = i;
+            while (i < size && digit(text[i])) {
+                ++i;
+            }
+            expDigits = i - from;
+            valid = expDigits > 0;
+        }
+        if (valid && (expDigits >= 3 || intDigits >= 300)) {
+            pHidden->push_back({start, static_cast<std::uint32_t>(i - start)});
+            text[start] = '0';
+            std::fill(text + start + 1, text + i, ' ');
+        }
+    }
+}
+
 // The SAX handler: checks the document's top-level object as it streams by, collects the nodes
 // of each element of its array and hands the element over when it is complete. Values that the
 // document may not hold are reported and not kept.
 class DocumentHandler {
 public:
-    DocumentHandler(char* buffer, const std::vector<Stv::detail::NulEscape>& escapes,
-                    rapidjson::InsituStringStream* stream, std::string_view format,
-                    std::string_view arrayName, ReadContext* context, ElementReader* reader)
+    DocumentHandler(char* buffer, std::string_view document,
+                    const std::vector<Stv::detail::NulEscape>& escapes,
+                    const std::vector<HiddenNumber>& hidden, rapidjson::InsituStringStream* stream,
+                    std::string_view format, std::string_view arrayName, ReadContext* context,
+                    ElementReader* reader)
         : m_buffer(buffer),
+          m_document(document),
           m_escapes(escapes),
+          m_hidden(hidden),
           m_stream(stream),
           m_format(format),
           m_arrayName(arrayName),
@@ -233,7 +349,12 @@ public:
     bool Uint64(std::uint64_t) { return false; }
     bool Double(double) { return false; }
     bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
-        return Leaf(ENode::eNumber, static_cast<std::size_t>(str - m_buffer), length);
+        const auto offset = static_cast<std::size_t>(str - m_buffer);
+        if (m_lHidden < m_hidden.size() && m_hidden[m_lHidden].m_offset == offset) {
+            // Its own text, which the document still holds, is read in place of the "0".
+            length = m_hidden[m_lHidden++].m_length;
+        }
+        return Leaf(ENode::eNumber, offset, length);
     }
     bool String(const char* str, rapidjson::SizeType length, bool) {
         return Leaf(ENode::eString, static_cast<std::size_t>(str - m_buffer) - 1, length);
@@ -241,6 +362,8 @@ public:
     bool Key(const char* str, rapidjson::SizeType length, bool) {
         const auto offset = static_cast<std::size_t>(str - m_buffer) - 1;
         Frame& frame = m_stack.back();
+        frame.m_keyOffset = offset;
+        frame.m_keyLength = length;
         if (m_stack.size() == 1) {
             TopKey(offset, std::string_view(str, length));
         } else if (frame.m_bKeep) {
@@ -279,9 +402,27 @@ private:
     struct Frame {
         bool m_bKeep;      // the container's nodes are kept (it lies in an element)
         bool m_bElements;  // the container is the document's array of elements
+        bool m_bObject;
         std::uint32_t m_lNode;
         std::int32_t m_lElements;
+        std::uint32_t m_lItems = 0;   // values so far, for a pointer into it
+        std::size_t m_keyOffset = 0;  // its latest key, for a pointer into it
+        std::uint32_t m_keyLength = 0;
     };
+
+    // The JSON pointer of the value that arrives next: each container's latest value, the
+    // innermost's next one.
+    std::wstring StackPointer() const {
+        std::wstring pointer;
+        for (std::size_t i = 0; i < m_stack.size(); ++i) {
+            const Frame& frame = m_stack[i];
+            const bool last = i + 1 == m_stack.size();
+            pointer += L"/";
+            pointer += frame.m_bObject ? PointerToken(Decode(frame.m_keyOffset, frame.m_keyLength))
+                                       : std::to_wstring(frame.m_lItems - (last ? 0 : 1));
+        }
+        return pointer;
+    }
 
     static std::wstring Widen(std::string_view text) { return Stv::detail::WidenUtf8(text); }
 
@@ -311,7 +452,10 @@ private:
         const std::wstring name = Decode(offset, static_cast<std::uint32_t>(key.size()));
         m_topPointer = L"/" + PointerToken(name);
         if (seen == nullptr) {
-            m_context->Error(offset, m_topPointer, L"unknown field " + Quoted(name));
+            const std::string_view known[] = {"$schema", "format", "version", m_arrayName};
+            m_context->Error(offset, m_topPointer,
+                             L"unknown field " + Quoted(name) +
+                                 DidYouMean(key, known, [](std::string_view f) { return f; }));
         } else if (*seen) {
             m_context->Error(offset, m_topPointer, L"duplicate field " + Quoted(name));
             top = ETop::eSkip;
@@ -357,8 +501,10 @@ private:
             case ETop::eVersion:
                 if (expect(ENode::eNumber, L"an integer")) {
                     std::int32_t version = 0;
-                    const std::string_view text(m_buffer + offset, count);
-                    if (!Stv::detail::ParseJsonInt32(text, &version) ||
+                    // Numbers are read from the document: the buffer may hide them.
+                    const std::string_view text = m_document.substr(offset, count);
+                    if (Stv::detail::ParseJsonInt32(text, &version) !=
+                            Stv::detail::ENumberRead::eRead ||
                         version != Stv::detail::kFormatVersion) {
                         m_context->Error(offset, m_topPointer,
                                          L"version " + Widen(text) +
@@ -378,6 +524,7 @@ private:
             return true;
         }
         Frame& frame = m_stack.back();
+        ++frame.m_lItems;
         if (m_stack.size() == 1) {
             TopValue(type, offset, count);
         } else if (frame.m_bElements) {
@@ -402,12 +549,15 @@ private:
         const std::size_t offset = Tell();
         if (m_stack.size() >= kMaxDepth) {
             m_context->Error(
-                offset, L"",
+                offset, StackPointer(),
                 L"the document nests deeper than " + std::to_wstring(kMaxDepth) + L" levels");
             m_bStopped = true;
             return false;
         }
-        Frame frame{false, false, 0, 0};
+        Frame frame{false, false, type == ENode::eObject, 0, 0};
+        if (!m_stack.empty()) {
+            ++m_stack.back().m_lItems;
+        }
         if (m_stack.empty()) {
             TopLevel(type, offset);
             m_bTopObject = type == ENode::eObject;
@@ -446,7 +596,10 @@ private:
     }
 
     char* m_buffer;
+    std::string_view m_document;
     const std::vector<Stv::detail::NulEscape>& m_escapes;
+    const std::vector<HiddenNumber>& m_hidden;
+    std::size_t m_lHidden = 0;
     rapidjson::InsituStringStream* m_stream;
     std::string_view m_format;
     std::string_view m_arrayName;
@@ -482,22 +635,22 @@ public:
         m_buffer.reserve(m_document.size() + 4);
         m_buffer.assign(m_document.begin(), m_document.end());
         m_buffer.insert(m_buffer.end(), 4, '\0');
+        if (HasByteOrderMark(m_document)) {
+            std::fill_n(m_buffer.begin(), 3, ' ');
+        }
         Stv::detail::RewriteLoneSurrogates(m_buffer.data(), m_document.size(), &m_escapes);
+        HideHugeNumbers(m_buffer.data(), m_document.size(), &m_hidden);
     }
 
     bool Parse(std::string_view format, std::string_view arrayName, ElementReader* reader) {
         if (m_document.empty()) {
-            m_context->Error(kNoOffset, L"", L"the document is empty");
-            return false;
-        }
-        if (m_document.substr(0, 3) == "\xEF\xBB\xBF") {
-            m_context->Error(0, L"", L"the document starts with a byte order mark");
+            m_context->Error(0, L"", L"the document is empty");
             return false;
         }
         const std::size_t nul = m_document.find('\0');
         rapidjson::InsituStringStream stream(m_buffer.data());
-        DocumentHandler handler(m_buffer.data(), m_escapes, &stream, format, arrayName, m_context,
-                                reader);
+        DocumentHandler handler(m_buffer.data(), m_document, m_escapes, m_hidden, &stream, format,
+                                arrayName, m_context, reader);
         rapidjson::Reader parser;
         const rapidjson::ParseResult result = parser.Parse<kParseFlags>(stream, handler);
         if (result.IsError() && handler.Stopped()) {
@@ -536,6 +689,7 @@ private:
     ReadContext* m_context;
     std::vector<char> m_buffer;
     std::vector<Stv::detail::NulEscape> m_escapes;
+    std::vector<HiddenNumber> m_hidden;
 };
 
 // The JSON pointer of a value of an element, spelled out only for a problem: the element of
@@ -578,22 +732,26 @@ struct Pointer {
 // The typed reading of the nodes of one element, each problem at its node with its pointer.
 class NodeReader {
 public:
-    NodeReader(const char* buffer, const std::vector<Stv::detail::NulEscape>& escapes,
-               ReadContext* context)
-        : m_buffer(buffer), m_escapes(escapes), m_context(context) {}
+    NodeReader(const char* buffer, std::string_view document,
+               const std::vector<Stv::detail::NulEscape>& escapes, ReadContext* context)
+        : m_buffer(buffer), m_document(document), m_escapes(escapes), m_context(context) {}
 
     std::wstring Text(const Node& node) const {
         return Stv::detail::DecodeUtf8(std::string_view(m_buffer + node.m_offset + 1, node.m_count),
                                        node.m_offset, m_escapes);
     }
     std::string_view Raw(const Node& node) const {
+        // Numbers from the document: the buffer may hide them.
         return node.m_type == ENode::eNumber
-                   ? std::string_view(m_buffer + node.m_offset, node.m_count)
+                   ? m_document.substr(node.m_offset, node.m_count)
                    : std::string_view(m_buffer + node.m_offset + 1, node.m_count);
     }
 
     void Error(const Node& node, const Pointer& pointer, std::wstring message) {
         m_context->Error(node.m_offset, pointer.Text(), std::move(message));
+    }
+    void Warning(const Node& node, const Pointer& pointer, std::wstring message) {
+        m_context->Add(node.m_offset, pointer.Text(), Stv::eJsonWarning, std::move(message));
     }
     bool Expect(const Node& node, const Pointer& pointer, ENode type, const wchar_t* name) {
         const bool same =
@@ -624,13 +782,14 @@ public:
             return false;
         }
         const std::string_view text = Raw(node);
-        if (Stv::detail::ParseJsonInt32(text, out)) {
+        const Stv::detail::ENumberRead read = Stv::detail::ParseJsonInt32(text, out);
+        if (read == Stv::detail::ENumberRead::eRead) {
             return true;
         }
-        const bool whole = text.find_first_of(".eE") == std::string_view::npos;
         Error(node, pointer,
               L"the number " + Stv::detail::WidenUtf8(text) +
-                  (whole ? L" is beyond a 32-bit integer" : L" is not an integer"));
+                  (read == Stv::detail::ENumberRead::eNotInteger ? L" is not an integer"
+                                                                 : L" is beyond a 32-bit integer"));
         return false;
     }
     bool Double(const Node& node, const Pointer& pointer, double* out) {
@@ -654,9 +813,13 @@ public:
             return false;
         }
         const std::string_view text = Raw(node);
-        if (!Stv::detail::ParseJsonDouble(text, out)) {
+        const Stv::detail::ENumberRead read = Stv::detail::ParseJsonDouble(text, out);
+        if (read != Stv::detail::ENumberRead::eRead) {
             Error(node, pointer,
-                  L"the number " + Stv::detail::WidenUtf8(text) + L" is beyond a double's range");
+                  L"the number " + Stv::detail::WidenUtf8(text) +
+                      (read == Stv::detail::ENumberRead::eTooSmall
+                           ? L" is too small for a double: it is not zero, but would read as 0"
+                           : L" is beyond a double's range"));
             return false;
         }
         return true;
@@ -680,9 +843,11 @@ public:
         for (const Stv::detail::JsonName& name : names) {
             known += (known.empty() ? L"" : L", ") + Quoted(Stv::detail::WidenUtf8(name.m_name));
         }
-        Error(
-            node, pointer,
-            std::wstring(what) + L" " + Quoted(Text(node)) + L" is not known; known are " + known);
+        Error(node, pointer,
+              std::wstring(what) + L" " + Quoted(Text(node)) + L" is not known" +
+                  DidYouMean(Raw(node), names,
+                             [](const Stv::detail::JsonName& n) { return n.m_name; }) +
+                  L"; known are " + known);
         return false;
     }
 
@@ -702,7 +867,8 @@ public:
             if (field == std::end(fields)) {
                 const std::wstring name = Text(nodes[i]);
                 m_context->Error(nodes[i].m_offset, pointer.Text() + L"/" + PointerToken(name),
-                                 L"unknown field " + Quoted(name));
+                                 L"unknown field " + Quoted(name) +
+                                     DidYouMean(key, fields, [](std::string_view f) { return f; }));
                 continue;
             }
             std::uint32_t& slot = found[field - std::begin(fields)];
@@ -723,6 +889,7 @@ public:
 
 private:
     const char* m_buffer;
+    std::string_view m_document;
     const std::vector<Stv::detail::NulEscape>& m_escapes;
     ReadContext* m_context;
 };
@@ -739,9 +906,16 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
     if (type < Stv::eVtInvalid || type > Stv::eVtIntOrNone) {
         sink(EField::eValueType, -1, Stv::eJsonError,
              L"the value type " + std::to_wstring(type) + L" has no name");
+    } else if (type == Stv::eVtInvalid) {
+        sink(EField::eValueType, -1, Stv::eJsonWarning,
+             L"the value type \"invalid\" makes the definition invalid");
     }
     if (p.m_eScope == Stv::eScopeUndefined) {
         sink(EField::eScope, -1, Stv::eJsonWarning, L"scope 0 makes the definition invalid");
+    }
+    if (p.m_ePredefType == Stv::ePredefTypeInvalid) {
+        sink(EField::ePredefType, -1, Stv::eJsonWarning,
+             L"the predefinition type \"invalid\" makes the definition invalid");
     }
     // The strings are the texts of a string variable, the labels of a boolean and what makes a
     // list of numbers apply; nothing else reads them.
@@ -766,7 +940,7 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
         }
         for (std::size_t i = 0; i < p.m_vecPredefinedDouble.size(); ++i) {
             if (std::isnan(p.m_vecPredefinedDouble[i])) {
-                sink(EField::ePredefinedNumbers, static_cast<std::int32_t>(i), Stv::eJsonError,
+                sink(EField::ePredefinedNumbers, static_cast<std::int32_t>(i), Stv::eJsonWarning,
                      L"NaN equals no number and can never be chosen");
             }
         }
@@ -780,11 +954,11 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
     const Stv::Range& range = p.m_range;
     if (!range.IsEmpty()) {
         if (std::isnan(range.m_dMin) || std::isnan(range.m_dMax)) {
-            sink(EField::eRange, -1, Stv::eJsonError,
+            sink(EField::eRange, -1, Stv::eJsonWarning,
                  std::wstring(std::isnan(range.m_dMin) ? L"the lower" : L"the upper") +
                      L" bound is NaN");
         } else if (!range.IsValid()) {
-            sink(EField::eRange, -1, Stv::eJsonError,
+            sink(EField::eRange, -1, Stv::eJsonWarning,
                  L"the lower bound " + Stv::detail::DoubleToWide(range.m_dMin) +
                      L" is above the upper bound " + Stv::detail::DoubleToWide(range.m_dMax));
         }
@@ -799,11 +973,17 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
     }
     // The number formatter takes precisions 0 to 99; -1 is "not set".
     if (p.m_notation.m_lPrecision < -1 || p.m_notation.m_lPrecision > 99) {
-        sink(EField::ePrecision, -1, Stv::eJsonError,
+        sink(EField::ePrecision, -1, Stv::eJsonWarning,
              L"the precision " + std::to_wstring(p.m_notation.m_lPrecision) +
                  L" is outside -1 (not set) to 99");
     }
-    if ((type == Stv::eVtTime || type == Stv::eVtDuration) && !p.m_notation.m_strFormat.empty()) {
+    const bool masked = type == Stv::eVtTime || type == Stv::eVtDuration;
+    if (!masked && !p.m_notation.m_strFormat.empty()) {
+        sink(EField::eMask, -1, Stv::eJsonWarning,
+             L"the mask is not used by a value of type " + Quoted(typeName()) +
+                 L" (only times and durations have one)");
+    }
+    if (masked && !p.m_notation.m_strFormat.empty()) {
         Stv::Properties masked;
         masked.m_eValueType = p.m_eValueType;
         masked.m_notation.m_strFormat = p.m_notation.m_strFormat;
@@ -845,21 +1025,22 @@ public:
         }
         const auto at = [&](EField f) { return found[static_cast<std::size_t>(f)]; };
         const auto fieldPointer = [&](EField f) { return pointer.Field(Stv::detail::NameOf(f)); };
+        // Without a known kind, the fields present are still judged by their types; what the
+        // kind requires or allows is not.
+        std::int32_t kindNumber = -1;
         if (at(EField::eKind) == 0) {
             m_nodes->Missing(nodes[0], pointer, "kind");
-            return;
+        } else if (!m_nodes->Enum(nodes[at(EField::eKind)], fieldPointer(EField::eKind),
+                                  Stv::detail::kKindNames, false, L"the kind", &kindNumber)) {
+            kindNumber = -1;
         }
-        std::int32_t kindNumber = 0;
-        if (!m_nodes->Enum(nodes[at(EField::eKind)], fieldPointer(EField::eKind),
-                           Stv::detail::kKindNames, false, L"the kind", &kindNumber)) {
-            return;
-        }
+        const bool known = kindNumber >= 0;
         const auto kind = static_cast<Stv::detail::EKind>(kindNumber);
         // The fields of the kind: a system variable has its type only; the others a
         // definition, a stream its stream type, a physical stream its physical type and unit.
         for (std::size_t f = 0; f < std::size(found); ++f) {
             const auto field = static_cast<EField>(f);
-            if (found[f] == 0 || field == EField::eKind) {
+            if (!known || found[f] == 0 || field == EField::eKind) {
                 continue;
             }
             const bool belongs =
@@ -880,6 +1061,9 @@ public:
             }
         }
         const auto required = [&](EField f) {
+            if (!known) {
+                return at(f) != 0;
+            }
             if (at(f) == 0) {
                 m_nodes->Missing(nodes[0], pointer, Stv::detail::NameOf(f));
                 m_bElementError = true;
@@ -888,7 +1072,7 @@ public:
             return true;
         };
         if (kind == Stv::detail::EKind::eSystem) {
-            ReadSystem(nodes, found, pointer, required);
+            ReadSystem(nodes, found, pointer, index, required);
             return;
         }
 
@@ -919,10 +1103,13 @@ public:
                 m_bElementError = true;
             }
         };
-        if (kind == Stv::detail::EKind::eStream && required(EField::eStreamType)) {
+        if (!known && at(EField::eType) != 0) {
+            readInt(EField::eType, &number);
+        }
+        if ((!known || kind == Stv::detail::EKind::eStream) && required(EField::eStreamType)) {
             readInt(EField::eStreamType, &streamType);
         }
-        if (kind == Stv::detail::EKind::ePhysStream) {
+        if (!known || kind == Stv::detail::EKind::ePhysStream) {
             if (required(EField::ePhysType)) {
                 readString(EField::ePhysType, &physType);
             }
@@ -970,15 +1157,24 @@ public:
         }
         p.m_bEditable = true;
         readBool(EField::eEditable, &p.m_bEditable);
-        if (m_bElementError) {
+        if (m_bElementError || !known) {
             return;
         }
 
+        ArrayWalk entries;
         CheckPropertiesImpl(p, [&](EField field, std::int32_t entry, Stv::EJsonSeverity severity,
                                    std::wstring message) {
             std::uint32_t node = at(field);
-            if (node != 0 && entry >= 0 && nodes[node].m_type == ENode::eArray) {
-                node = ArrayEntry(nodes, node, entry);
+            if (node == 0) {
+                // An absent field has no pointer of its own: the variable's, naming the field.
+                m_context->Add(nodes[0].m_offset, pointer.Text(), severity,
+                               L"(no field " +
+                                   Quoted(Stv::detail::WidenUtf8(Stv::detail::NameOf(field))) +
+                                   L") " + std::move(message));
+                return;
+            }
+            if (entry >= 0 && nodes[node].m_type == ENode::eArray) {
+                node = entries.At(nodes, node, entry);
             }
             m_context->Add(nodes[node].m_offset, pointer.Text() + FieldPointer(field, entry),
                            severity, std::move(message));
@@ -1005,7 +1201,7 @@ public:
             }
         }
         Name(made != nullptr ? made->GetName() : KeepName(std::move(p.m_strName)),
-             nodes[at(EField::eName)], fieldPointer(EField::eName));
+             nodes[at(EField::eName)], fieldPointer(EField::eName), index);
     }
 
     // Hands the variables over to the container, in document order.
@@ -1019,7 +1215,7 @@ public:
 private:
     template <class Required>
     void ReadSystem(const Node* nodes, const std::uint32_t* found, const Pointer& pointer,
-                    const Required& required) {
+                    std::int32_t index, const Required& required) {
         const std::uint32_t at = found[static_cast<std::size_t>(EField::eType)];
         std::int32_t type = 0;
         if (!required(EField::eType)) {
@@ -1038,21 +1234,26 @@ private:
             return;
         }
         if (m_bMake) {
-            Name(m_made.emplace_back(std::move(stv))->GetName(), nodes[at], typePointer);
+            Name(m_made.emplace_back(std::move(stv))->GetName(), nodes[at], typePointer, index);
         } else {
-            Name(KeepName(stv->GetName()), nodes[at], typePointer);
+            Name(KeepName(stv->GetName()), nodes[at], typePointer, index);
         }
     }
 
-    // Records the name, which stays where it is until the read ends (in a made variable or in
-    // KeepName's list); an error at `node` when an earlier variable has it.
-    void Name(const std::wstring& name, const Node& node, const Pointer& pointer) {
-        const auto [it, added] = m_names.emplace(name, m_lVariables);
-        ++m_lVariables;
+    // Records the name of the variable `index` of the document, which stays where it is until
+    // the read ends (in a made variable or in KeepName's list); a warning at `node` when an
+    // earlier variable has it: the container holds both, and a value names the first.
+    void Name(const std::wstring& name, const Node& node, const Pointer& pointer,
+              std::int32_t index) {
+        const auto [it, added] =
+            m_names.emplace(name, std::pair<std::int32_t, std::int32_t>(index, 1));
         if (!added) {
-            m_nodes->Error(node, pointer,
-                           L"the name " + Quoted(name) + L" is taken by variable " +
-                               std::to_wstring(it->second));
+            m_context->Add(node.m_offset, pointer.Text(), Stv::eJsonWarning,
+                           L"the name " + Quoted(name) + L" is also the name of /variables/" +
+                               std::to_wstring(it->second.first) +
+                               L"; a value names this variable with \"nameIndex\": " +
+                               std::to_wstring(it->second.second));
+            ++it->second.second;
         }
     }
     const std::wstring& KeepName(std::wstring name) {
@@ -1067,13 +1268,24 @@ private:
         return owned.get();
     }
 
-    static std::uint32_t ArrayEntry(const Node* nodes, std::uint32_t array, std::int32_t entry) {
-        std::uint32_t i = array + 1;
-        for (std::int32_t k = 0; k < entry && i < nodes[array].m_end; ++k) {
-            i = nodes[i].m_end;
+    // The nodes of entries of an array, asked for in increasing order: one walk in all, however
+    // many entries are asked for.
+    struct ArrayWalk {
+        std::uint32_t At(const Node* nodes, std::uint32_t array, std::int32_t entry) {
+            if (array != m_lArray || entry < m_lEntry) {
+                m_lArray = array;
+                m_lEntry = 0;
+                m_lNode = array + 1;
+            }
+            for (; m_lEntry < entry && m_lNode < nodes[array].m_end; ++m_lEntry) {
+                m_lNode = nodes[m_lNode].m_end;
+            }
+            return m_lNode;
         }
-        return i;
-    }
+        std::uint32_t m_lArray = 0;
+        std::int32_t m_lEntry = 0;
+        std::uint32_t m_lNode = 0;
+    };
 
     void ReadStrings(const Node* nodes, std::uint32_t at, const Pointer& pointer,
                      std::vector<std::wstring>* out) {
@@ -1158,8 +1370,8 @@ private:
     ReadContext* m_context;
     bool m_bMake;
     bool m_bElementError = false;
-    std::int32_t m_lVariables = 0;
-    std::unordered_map<std::wstring_view, std::int32_t> m_names;
+    // Each name: the first variable that has it, and how many have it so far.
+    std::unordered_map<std::wstring_view, std::pair<std::int32_t, std::int32_t>> m_names;
     std::deque<std::wstring> m_keptNames;  // the names of variables not made; never moved
     std::vector<std::unique_ptr<KRStvStorageVariable>> m_made;
     std::wstring m_timeMask;
@@ -1183,14 +1395,14 @@ public:
                 const KRStvKeyMapping* pMapping)
         : m_nodes(nodes), m_context(context), m_stvs(stvs), m_pMapping(pMapping) {
         for (auto it = stvs.GetIteratorBegin(); it != stvs.GetIteratorEnd(); ++it) {
-            m_handles.emplace(it->second->GetName(), it->first);
+            m_handles[it->second->GetName()].push_back(it->first);
         }
     }
 
     void Read(const Node* nodes, std::int32_t index) override {
-        static constexpr std::string_view kFields[] = {"variable", "value", "key"};
+        static constexpr std::string_view kFields[] = {"variable", "value", "key", "nameIndex"};
         const Pointer pointer("values", index);
-        std::uint32_t found[3];
+        std::uint32_t found[4];
         if (!m_nodes->Members(nodes, 0, pointer, kFields, found)) {
             return;
         }
@@ -1210,16 +1422,34 @@ public:
         ok = (found[0] == 0 || m_nodes->String(nodes[found[0]], variablePointer, &name)) && ok;
         ok = (found[1] == 0 || m_nodes->String(nodes[found[1]], valuePointer, &text)) && ok;
         ok = (found[2] == 0 || m_nodes->Int32(nodes[found[2]], keyPointer, &value.m_lKey)) && ok;
+        const Pointer nameIndexPointer = pointer.Field("nameIndex");
+        std::int32_t nameIndex = 0;
+        ok = (found[3] == 0 || m_nodes->Int32(nodes[found[3]], nameIndexPointer, &nameIndex)) && ok;
         if (!ok) {
             return;
         }
-        const auto handle = m_handles.find(name);
-        if (handle == m_handles.end()) {
+        const auto handles = m_handles.find(name);
+        if (handles == m_handles.end()) {
             m_nodes->Error(nodes[found[0]], variablePointer,
                            L"no variable is named " + Quoted(name));
             return;
         }
-        value.m_hstv = handle->second;
+        const auto count = static_cast<std::int32_t>(handles->second.size());
+        if (nameIndex < 0 || nameIndex >= count) {
+            m_nodes->Error(nodes[found[3]], nameIndexPointer,
+                           count == 1
+                               ? L"only one variable is named " + Quoted(name) +
+                                     L": \"nameIndex\" can only be 0"
+                               : std::to_wstring(count) + L" variables are named " + Quoted(name) +
+                                     L": \"nameIndex\" is 0 to " + std::to_wstring(count - 1));
+            return;
+        }
+        if (count > 1 && found[3] == 0) {
+            m_nodes->Warning(nodes[found[0]], variablePointer,
+                             std::to_wstring(count) + L" variables are named " + Quoted(name) +
+                                 L": the value goes to the first; \"nameIndex\" names another");
+        }
+        value.m_hstv = handles->second[static_cast<std::size_t>(nameIndex)];
         const KRStvStorageVariable* stv = m_stvs.GetStv(value.m_hstv);
         switch (KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value.m_value)) {
             case Stv::eCheckAccepted:
@@ -1251,7 +1481,7 @@ public:
             const auto [it, added] = m_pairs.emplace(pair, index);
             if (!added) {
                 m_nodes->Error(at, atPointer,
-                               Quoted(name) + L" has " + what() + L" already (value " +
+                               Quoted(name) + L" has " + what() + L" already (/values/" +
                                    std::to_wstring(it->second) + L")");
                 return;
             }
@@ -1268,8 +1498,8 @@ private:
     ReadContext* m_context;
     const KRStvStorageVariableContainer& m_stvs;
     const KRStvKeyMapping* m_pMapping;
-    // The first handle of each name: a container may hold names twice.
-    std::unordered_map<std::wstring, std::int32_t> m_handles;
+    // The handles of each name in handle order: a container may hold names twice.
+    std::unordered_map<std::wstring, std::vector<std::int32_t>> m_handles;
     std::unordered_map<std::pair<std::int32_t, std::int32_t>, std::int32_t, PairHash> m_pairs;
     std::vector<KRStvJsonValue> m_values;
 };
@@ -1281,7 +1511,7 @@ bool ReadValuesImpl(std::string_view document, const KRStvStorageVariableContain
     ReadContext context(document, pProblems);
     DocumentParser parser(document, &context);
     parser.Prepare();
-    NodeReader nodes(parser.GetBuffer(), parser.GetEscapes(), &context);
+    NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
     ValueReader reader(&nodes, &context, stvs, pMapping);
     parser.Parse(Stv::detail::kFormatValues, "values", &reader);
     context.Finish();
@@ -1332,7 +1562,7 @@ bool KRStvJsonReader::ReadDefinitions(std::string_view document,
     ReadContext context(document, pProblems);
     DocumentParser parser(document, &context);
     parser.Prepare();
-    NodeReader nodes(parser.GetBuffer(), parser.GetEscapes(), &context);
+    NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
     VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
     parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
     context.Finish();
