@@ -147,10 +147,13 @@ std::wstring DecodeUtf8(std::string_view utf8, std::size_t offset,
 // Wide text of ASCII or UTF-8 without NULs, for messages.
 std::wstring WidenUtf8(std::string_view utf8);
 
-// The JSON text of the number of a document read exactly: a double (false when it lies beyond
-// a double's range, rounding to an infinity or to zero) or a whole int32 (false otherwise).
-bool ParseJsonDouble(std::string_view text, double* out) noexcept;
-bool ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept;
+// How the JSON text of a number of a document reads: exactly (a double rounds as JSON numbers
+// do, an integer field takes any number whose value is an integer within int32: 1.0, 2E0, -0);
+// or why not. A zero with any exponent (0e400) is 0; a non-zero number that rounds to zero
+// (1e-400) is too small, as one beyond the largest double is too large.
+enum class ENumberRead : std::uint8_t { eRead, eTooLarge, eTooSmall, eNotInteger };
+ENumberRead ParseJsonDouble(std::string_view text, double* out) noexcept;
+ENumberRead ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept;
 
 }  // namespace Stv::detail
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -174,9 +176,29 @@ void WriteVariable(JsonOut* out, KRStvStorageVariable* stv) {
     WriteDefinition(out, stv->GetProperties());
 }
 
+// For each handle of a name that several variables share, which of them it is in handle order:
+// the "nameIndex" that a values document names it with.
+std::unordered_map<std::int32_t, std::int32_t> SharedNameIndexes(
+    const KRStvStorageVariableContainer& stvs) {
+    std::unordered_map<std::wstring_view, std::vector<std::int32_t>> byName;
+    for (auto it = stvs.GetIteratorBegin(); it != stvs.GetIteratorEnd(); ++it) {
+        byName[it->second->GetName()].push_back(it->first);
+    }
+    std::unordered_map<std::int32_t, std::int32_t> indexes;
+    for (const auto& [name, handles] : byName) {
+        if (handles.size() > 1) {
+            for (std::size_t i = 0; i < handles.size(); ++i) {
+                indexes.emplace(handles[i], static_cast<std::int32_t>(i));
+            }
+        }
+    }
+    return indexes;
+}
+
 // One entry of a values document; false, and nothing written, when `hstv` is not in `stvs`.
-bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, std::int32_t hstv,
-                std::int32_t key, const KRStvValueData& data, bool first) {
+bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs,
+                const std::unordered_map<std::int32_t, std::int32_t>& nameIndexes,
+                std::int32_t hstv, std::int32_t key, const KRStvValueData& data, bool first) {
     const KRStvStorageVariable* stv = stvs.GetStv(hstv);
     if (stv == nullptr) {
         return false;
@@ -184,6 +206,10 @@ bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, std::in
     out->Element(first);
     out->Field(3, "variable", true);
     out->Text(stv->GetName());
+    if (const auto shared = nameIndexes.find(hstv); shared != nameIndexes.end()) {
+        out->Field(3, "nameIndex");
+        out->Int(shared->second);
+    }
     out->Field(3, "value");
     out->Text(KRStvValueDataUtil::ConvertToType(stv->GetValueType(), data).m_str);
     if (key != -1) {
@@ -217,8 +243,9 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     JsonOut out(&text);
     out.Head(GetValuesSchemaId(), Stv::detail::kFormatValues, "values");
     bool first = true;
+    const auto nameIndexes = SharedNameIndexes(stvs);
     for (const KRStvJsonValue& value : values) {
-        if (WriteValue(&out, stvs, value.m_hstv, value.m_lKey,
+        if (WriteValue(&out, stvs, nameIndexes, value.m_hstv, value.m_lKey,
                        KRStvValueData(value.m_value.GetAsString()), first)) {
             first = false;
         }
@@ -243,11 +270,12 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     out.Head(GetValuesSchemaId(), Stv::detail::kFormatValues, "values");
     bool first = true;
     KRStvValueData data;
+    const auto nameIndexes = SharedNameIndexes(stvs);
     for (const KRStvKeyMappingEntry& entry : entries) {
         if (!values.Get(entry.m_hstvValue, &data)) {
             data = KRStvValueData();
         }
-        if (WriteValue(&out, stvs, entry.m_hstv, entry.m_hstvValueKey, data, first)) {
+        if (WriteValue(&out, stvs, nameIndexes, entry.m_hstv, entry.m_hstvValueKey, data, first)) {
             first = false;
         }
     }

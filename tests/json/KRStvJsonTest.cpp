@@ -463,9 +463,9 @@ TEST(KRStvJsonRoundTripTest, RandomDefinitionsReadBackOrFailWithTheErrorsOfTheir
             EXPECT_EQ(read.m_stvs->GetStvHandles().size(), 0U);
         }
     }
-    // Both branches are taken often enough to mean something.
-    EXPECT_GT(readBack, 200);
-    EXPECT_LT(readBack, 1800);
+    // Every definition the library holds reads back: what will not do what it seems to is a
+    // warning, not an error.
+    EXPECT_EQ(readBack, 2000);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -488,7 +488,7 @@ void ExpectProblems(const BadDocument& row) {
 
 TEST(KRStvJsonReaderTest, SyntaxErrorsStopTheReadAtTheirPosition) {
     const BadDocument rows[] = {
-        {"empty text", "", {L"the document is empty"}},
+        {"empty text", "", {L"line 1, column 1: the document is empty"}},
         {"blanks only", " \n ", {L"line 2, column 2: the document is empty"}},
         {"a value after the object",
          "{}\n{}",
@@ -514,9 +514,14 @@ TEST(KRStvJsonReaderTest, SyntaxErrorsStopTheReadAtTheirPosition) {
         {"a NUL byte in a string",
          std::string("{\"a\0\": 1}", 9),
          {L"line 1, column 4: a NUL byte in the document"}},
-        {"a byte order mark",
-         "\xEF\xBB\xBF{}",
-         {L"line 1, column 1: the document starts with a byte order mark"}},
+        {"a byte order mark takes no column",
+         "\xEF\xBB\xBF {}",
+         {L"line 1, column 2: missing field \"format\"",
+          L"line 1, column 2: missing field \"version\"",
+          L"line 1, column 2: missing field \"variables\""}},
+        {"a byte order mark and nothing else",
+         "\xEF\xBB\xBF",
+         {L"line 1, column 1: the document is empty"}},
         {"a bad escape", "{\"\\x\": 1}", {L"line 1, column 3: an unknown escape in a string"}},
         {"a short unicode escape",
          "{\"\\u12\": 1}",
@@ -524,10 +529,11 @@ TEST(KRStvJsonReaderTest, SyntaxErrorsStopTheReadAtTheirPosition) {
         {"a number without fraction digits",
          "{\"version\": 1.}",
          {L"line 1, column 15: digits are expected after the decimal point"}},
-        {"a number beyond a double",
+        {"a number beyond a double does not stop the read",
          "{\"version\": [1, -1e309]}",
-         {L"line 1, column 13, /version: expected an integer, found an array",
-          L"line 1, column 17: a number beyond a double's range"}},
+         {L"line 1, column 1: missing field \"format\"",
+          L"line 1, column 1: missing field \"variables\"",
+          L"line 1, column 13, /version: expected an integer, found an array"}},
         {"NaN as a bare word", "{\"version\": NaN}", {L"line 1, column 13: not a JSON value"}},
         {"a trailing comma",
          "{\"version\": 1,}",
@@ -552,11 +558,10 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
           L"\"krstv-definitions\" is expected",
           L"line 1, column 39, /version: version 2 is not known; this reader reads version 1",
           L"line 2, column 30, /$schema: expected a string, found a number"}},
-        {"an unknown format, a version that is no integer",
+        {"an unknown format, a version 1.0 that is 1",
          "{\"format\": \"krstv\", \"version\": 1.0, \"variables\": {}}",
          {L"line 1, column 12, /format: the format \"krstv\" is not known; expected "
           L"\"krstv-definitions\"",
-          L"line 1, column 32, /version: version 1.0 is not known; this reader reads version 1",
           L"line 1, column 50, /variables: expected an array, found an object"}},
         {"unknown and duplicate top-level fields",
          "{\"format\": \"krstv-definitions\", \"version\": 1, \"variables\": [],\n"
@@ -573,7 +578,8 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
          {L"line 2, column 1, /variables/0: missing field \"kind\""}},
         {"unknown kind",
          Defs("{\"kind\": \"User\"}"),
-         {L"line 2, column 10, /variables/0/kind: the kind \"User\" is not known; known are "
+         {L"line 2, column 10, /variables/0/kind: the kind \"User\" is not known (did you mean "
+          L"\"user\"?); known are "
           L"\"user\", \"system\", \"stream\", \"physStream\""}},
         {"missing fields of a user variable",
          Defs("{\"kind\": \"user\"}"),
@@ -605,12 +611,13 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
         {"unknown and duplicate fields",
          Defs(User(
              R"(, "Name": "w", "scope": 2, "range": {"min": 1, "max": 2, "min": 0, "mid": 1})")),
-         {L"line 2, column 66, /variables/0/Name: unknown field \"Name\"",
+         {L"line 2, column 66, /variables/0/Name: unknown field \"Name\" (did you mean \"name\"?)",
           L"line 2, column 79, /variables/0/scope: duplicate field \"scope\"",
           L"line 2, column 100, /variables/0/range: warning: the range is used only with "
           L"predefinition type \"range\"",
           L"line 2, column 121, /variables/0/range/min: duplicate field \"min\"",
-          L"line 2, column 131, /variables/0/range/mid: unknown field \"mid\""}},
+          L"line 2, column 131, /variables/0/range/mid: unknown field \"mid\" (did you mean "
+          L"\"min\"?)"}},
         {"wrong JSON types",
          Defs(
              R"({"kind": "user", "name": 1, "scope": "1", "valueType": 2, "description": null,)"
@@ -639,9 +646,8 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
              R"({"kind": "stream", "streamType": -2147483649, "name": "s", "scope": 1, "valueType": "int"})"),
          {L"line 2, column 79, /variables/0/precision: the number 2147483648 is beyond a 32-bit "
           L"integer",
-          L"line 2, column 101, /variables/0/update: the number 1e3 is not an integer",
-          L"line 2, column 138, /variables/0/range/max: the number 1e-400 is beyond a double's "
-          L"range",
+          L"line 2, column 138, /variables/0/range/max: the number 1e-400 is too small for a "
+          L"double: it is not zero, but would read as 0",
           L"line 3, column 34, /variables/1/streamType: the number -2147483649 is beyond a 32-bit "
           L"integer"}},
         {"a range without its bounds",
@@ -654,7 +660,7 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
          {L"line 2, column 76, /variables/0/update: the update mode \"always\" is not known; known "
           L"are \"undefined\", \"default\", \"system\", \"stream\"",
           L"line 2, column 100, /variables/0/predefType: the predefinition type \"List\" is not "
-          L"known; known are \"invalid\", \"none\", \"list\", \"range\"",
+          L"known (did you mean \"list\"?); known are \"invalid\", \"none\", \"list\", \"range\"",
           L"line 3, column 56, /variables/1/valueType: the value type \"float\" is not known; "
           L"known are \"invalid\", \"bool\", \"int\", \"double\", \"string\", \"time\", "
           L"\"duration\", \"string-free\", \"int-or-none\""}},
@@ -666,38 +672,67 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
 
 TEST(KRStvJsonReaderTest, ErrorsOfMeaningAreReportedAtTheFieldTheyConcern) {
     const BadDocument rows[] = {
+        {"an unregistered system kind",  // 9001 and 9002 are the only kinds here
+         Defs(R"({"kind": "system", "type": 9003})"),
+         {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
+        {"a name taken after a variable with an error names the first by its pointer",
+         Defs(R"({"kind": "user", "name": "y", "scope": "x", "valueType": "double"},)"
+              "\n" +
+              User("", "b") + ",\n" + User("", "b") + ",\n" + User("", "b")),
+         {L"line 2, column 40, /variables/0/scope: expected an integer, found a string",
+          L"line 4, column 26, /variables/2/name: warning: the name \"b\" is also the name of "
+          L"/variables/1; a value names this variable with \"nameIndex\": 1",
+          L"line 5, column 26, /variables/3/name: warning: the name \"b\" is also the name of "
+          L"/variables/1; a value names this variable with \"nameIndex\": 2"}},
+    };
+    for (const BadDocument& row : rows) {
+        ExpectProblems(row);
+    }
+}
+
+// A definition the library holds but that will not do what it seems to: read, with a warning.
+void ExpectWarnings(const BadDocument& row) {
+    SCOPED_TRACE(row.m_name);
+    DefinitionsRead read = ReadDefs(row.m_document);
+    EXPECT_TRUE(read.m_bOk);
+    EXPECT_GT(read.m_stvs->GetStvHandles().size(), 0U);
+    const std::vector<std::wstring> shown = Shown(read.m_problems);
+    EXPECT_EQ(shown, row.m_problems) << "got:" << ShowAll(shown);
+}
+
+TEST(KRStvJsonReaderTest, WhatWillNotDoWhatItSeemsToIsAWarningAtTheFieldItConcerns) {
+    const BadDocument rows[] = {
         {"an inverted range and a NaN bound",
          Defs(User(R"(, "predefType": "range", "range": {"min": 125, "max": -40})", "a") + ",\n" +
               User(R"(, "predefType": "range", "range": {"min": 0, "max": "NaN"})", "b")),
-         {L"line 2, column 98, /variables/0/range: the lower bound 125 is above the upper bound "
-          L"-40",
-          L"line 3, column 98, /variables/1/range: the upper bound is NaN"}},
+         {L"line 2, column 98, /variables/0/range: warning: the lower bound 125 is above the upper "
+          L"bound -40",
+          L"line 3, column 98, /variables/1/range: warning: the upper bound is NaN"}},
         {"precisions outside what the number formatter takes",
          Defs(User(R"(, "precision": 100)", "a") + ",\n" + User(R"(, "precision": -2)", "b") +
               ",\n" + User(R"(, "precision": 99)", "c") + ",\n" +
               User(R"(, "precision": -1)", "d")),
-         {L"line 2, column 79, /variables/0/precision: the precision 100 is outside -1 (not set) "
-          L"to 99",
-          L"line 3, column 79, /variables/1/precision: the precision -2 is outside -1 (not set) to "
-          L"99"}},
+         {L"line 2, column 79, /variables/0/precision: warning: the precision 100 is outside -1 "
+          L"(not set) to 99",
+          L"line 3, column 79, /variables/1/precision: warning: the precision -2 is outside -1 "
+          L"(not set) to 99"}},
         {"NaN in a list of numbers",
          Defs(User(
              R"(, "predefType": "list", "predefinedStrings": ["a", "b"], "predefinedNumbers": [1, "NaN"])")),
-         {L"line 2, column 146, /variables/0/predefinedNumbers/1: NaN equals no number and can "
-          L"never be chosen"}},
+         {L"line 2, column 146, /variables/0/predefinedNumbers/1: warning: NaN equals no number "
+          L"and can never be chosen"}},
         {"duplicate names over all kinds",
          Defs(
              User("", "sysA") + ",\n" + User("", "x") + ",\n" +
              R"({"kind": "system", "type": 9001},)" + "\n" +
              R"({"kind": "stream", "streamType": 1, "name": "x", "scope": 1, "valueType": "int"})"),
-         {L"line 4, column 28, /variables/2/type: the name \"sysA\" is taken by variable 0",
-          L"line 5, column 45, /variables/3/name: the name \"x\" is taken by variable 1"}},
-        {"an unregistered system kind",  // 9001 and 9002 are the only kinds here
-         Defs(R"({"kind": "system", "type": 9003})"),
-         {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
+         {L"line 4, column 28, /variables/2/type: warning: the name \"sysA\" is also the name of "
+          L"/variables/0; a value names this variable with \"nameIndex\": 1",
+          L"line 5, column 45, /variables/3/name: warning: the name \"x\" is also the name of "
+          L"/variables/1; a value names this variable with \"nameIndex\": 1"}},
     };
     for (const BadDocument& row : rows) {
-        ExpectProblems(row);
+        ExpectWarnings(row);
     }
 }
 
@@ -793,11 +828,12 @@ TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinitio
         Stv::Properties p = make(static_cast<Stv::EValueType>(8), Stv::ePredefTypeNone);
         p.m_eScope = Stv::eScopeUndefined;
         p.m_notation.m_lPrecision = 1000;
-        rows.push_back({"a value type without a name, scope 0, precision 1000",
-                        p,
-                        {L"/valueType: the value type 8 has no name",
-                         L"/scope: warning: scope 0 makes the definition invalid",
-                         L"/precision: the precision 1000 is outside -1 (not set) to 99"}});
+        rows.push_back(
+            {"a value type without a name, scope 0, precision 1000",
+             p,
+             {L"/valueType: the value type 8 has no name",
+              L"/scope: warning: scope 0 makes the definition invalid",
+              L"/precision: warning: the precision 1000 is outside -1 (not set) to 99"}});
     }
     {
         Stv::Properties p = make(Stv::eVtDuration, Stv::ePredefTypeNone);
@@ -827,8 +863,8 @@ TEST(KRStvJsonReaderTest, WarningsLeaveTheReadSuccessfulAndComeWithTheirPosition
     EXPECT_EQ(
         Shown(read.m_problems),
         (std::vector<std::wstring>{
-            L"line 2, column 1, /variables/0/predefinedStrings: warning: a boolean without its "
-            L"two labels (predefined strings) shows as the empty text",
+            L"line 2, column 1, /variables/0: warning: (no field \"predefinedStrings\") a boolean "
+            L"without its two labels (predefined strings) shows as the empty text",
             L"line 2, column 40, /variables/0/scope: warning: scope 0 "
             L"makes the definition invalid"}));
     ASSERT_EQ(read.m_stvs->GetStvHandles().size(), 1U);
@@ -852,7 +888,7 @@ TEST(KRStvJsonReaderTest, AReadWithAnErrorAddsNothingAndOneWithoutAddsAllInDocum
     const std::string good =
         Defs(User("", "a") + ",\n" + R"({"kind": "system", "type": 9001})" + ",\n" + User("", "c"));
     const std::string bad =
-        Defs(User("", "a") + ",\n" + User(", \"precision\": 100", "b") + ",\n" + User("", "c"));
+        Defs(User("", "a") + ",\n" + User(", \"precision\": 1.5", "b") + ",\n" + User("", "c"));
     EXPECT_FALSE(KRStvJsonReader::ReadDefinitions(bad, &stvs, &problems));
     EXPECT_EQ(stvs.GetStvHandles(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(problems.size(), 1U);
@@ -995,33 +1031,34 @@ TEST_F(KRStvJsonValuesTest, TheWriterWritesTheCanonicalTextOfTheVariablesValueTy
 }
 
 TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
-    EXPECT_EQ(Problems(Values(R"({"variable": "nobody", "value": "1"},)"
-                              "\n"
-                              R"({"variable": "count", "value": "1.5"},)"
-                              "\n"
-                              R"({"variable": "number", "value": "126"},)"
-                              "\n"
-                              R"({"variable": "choice", "value": "Red"},)"
-                              "\n"
-                              R"({"variable": "number", "value": ""},)"
-                              "\n"
-                              R"({"variable": "count", "value": 1, "key": "1", "Key": 1},)"
-                              "\n"
-                              R"({"value": "1"}, 5)")),
-              (std::vector<std::wstring>{
-                  L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
-                  L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
-                  L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
-                  L"\"number\"",
-                  L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
-                  L"\"choice\"",
-                  L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
-                  L"\"number\"",
-                  L"line 7, column 32, /values/5/value: expected a string, found a number",
-                  L"line 7, column 42, /values/5/key: expected an integer, found a string",
-                  L"line 7, column 47, /values/5/Key: unknown field \"Key\"",
-                  L"line 8, column 1, /values/6: missing field \"variable\"",
-                  L"line 8, column 17, /values/7: expected an object, found a number"}));
+    EXPECT_EQ(
+        Problems(Values(R"({"variable": "nobody", "value": "1"},)"
+                        "\n"
+                        R"({"variable": "count", "value": "1.5"},)"
+                        "\n"
+                        R"({"variable": "number", "value": "126"},)"
+                        "\n"
+                        R"({"variable": "choice", "value": "Red"},)"
+                        "\n"
+                        R"({"variable": "number", "value": ""},)"
+                        "\n"
+                        R"({"variable": "count", "value": 1, "key": "1", "Key": 1},)"
+                        "\n"
+                        R"({"value": "1"}, 5)")),
+        (std::vector<std::wstring>{
+            L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
+            L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
+            L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
+            L"\"number\"",
+            L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
+            L"\"choice\"",
+            L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
+            L"\"number\"",
+            L"line 7, column 32, /values/5/value: expected a string, found a number",
+            L"line 7, column 42, /values/5/key: expected an integer, found a string",
+            L"line 7, column 47, /values/5/Key: unknown field \"Key\" (did you mean \"key\"?)",
+            L"line 8, column 1, /values/6: missing field \"variable\"",
+            L"line 8, column 17, /values/7: expected an object, found a number"}));
     // A values document is not a definitions document.
     EXPECT_EQ(
         Problems(Defs("")),
@@ -1047,14 +1084,14 @@ TEST_F(KRStvJsonValuesTest, TheRoadRefusesAPairOfVariableAndKeyTwiceAndChangesNo
                                      "\n"
                                      R"({"variable": "count", "value": "5", "key": 6})");
     EXPECT_FALSE(KRStvJsonReader::ReadValues(twice, m_stvs, &kept, &mapping, &problems));
-    EXPECT_EQ(
-        Shown(problems),
-        (std::vector<std::wstring>{
-            L"line 3, column 1, /values/1: \"count\" has a value without a key already (value 0)",
-            L"line 4, column 44, /values/2/key: \"count\" has a value with key 5 in the key "
-            L"mapping already",
-            L"line 6, column 44, /values/4/key: \"count\" has a value with key 6 already (value "
-            L"3)"}));
+    EXPECT_EQ(Shown(problems),
+              (std::vector<std::wstring>{
+                  L"line 3, column 1, /values/1: \"count\" has a value without a key already "
+                  L"(/values/0)",
+                  L"line 4, column 44, /values/2/key: \"count\" has a value with key 5 in the key "
+                  L"mapping already",
+                  L"line 6, column 44, /values/4/key: \"count\" has a value with key 6 already "
+                  L"(/values/3)"}));
     EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(mapping.GetEntries().size(), 1U);
     // The plain form keeps them all.
@@ -1175,14 +1212,25 @@ TEST(KRStvJsonBadInputTest, DeepNestingIsAClearErrorAtTheLevelTooDeep) {
         "{\"format\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     DefinitionsRead read = ReadDefs(deep);
     EXPECT_FALSE(read.m_bOk);
-    EXPECT_EQ(Shown(read.m_problems),
-              (std::vector<std::wstring>{
-                  L"line 1, column 12, /format: expected a string, found an array",
-                  L"line 1, column 75: the document nests deeper than 64 levels"}));
-    // Within an element too, and for values.
+    // The 65th level at its pointer: the object's field, then 63 arrays' first entries.
+    std::wstring zeros;
+    for (int i = 0; i < 63; ++i) {
+        zeros += L"/0";
+    }
+    EXPECT_EQ(
+        Shown(read.m_problems),
+        (std::vector<std::wstring>{L"line 1, column 12, /format: expected a string, found an array",
+                                   L"line 1, column 75, /format" + zeros +
+                                       L": the document nests deeper than 64 levels"}));
+    // Within an element too, and for values; the 64th level is still read.
     const std::string element = Defs(std::string(70, '[') + std::string(70, ']'));
-    EXPECT_EQ(Shown(ReadDefs(element).m_problems).back(),
-              L"line 2, column 63: the document nests deeper than 64 levels");
+    EXPECT_EQ(
+        Shown(ReadDefs(element).m_problems).back(),
+        L"line 2, column 63, /variables" + zeros + L": the document nests deeper than 64 levels");
+    const std::string level64 = Defs(std::string(62, '[') + std::string(62, ']'));
+    EXPECT_EQ(Shown(ReadDefs(level64).m_problems),
+              (std::vector<std::wstring>{L"line 2, column 1, /variables/0: expected an object, "
+                                         L"found an array"}));
     KRStvStorageVariableContainer stvs;
     EXPECT_FALSE(KRStvJsonReader::ReadValues(std::string(100000, '{'), stvs,
                                              static_cast<std::vector<KRStvJsonValue>*>(nullptr),
