@@ -293,7 +293,7 @@ public:
             p.m_range = Stv::Range(Double(), Double());
         }
         p.m_bOtherValueAllowed = Chance(50);
-        p.m_notation.m_lPrecision = Chance(30) ? -1 : Int(-1, 99);
+        p.m_notation.m_lPrecision = Chance(30) ? -1 : (Chance(80) ? Int(-1, 99) : Int32());
         p.m_notation.m_bScientific = Chance(50);
         p.m_notation.m_strFormat =
             Chance(30) ? L"yyyy-MM-dd HH:mm:ss" : (Chance(50) ? Text() : L"");
