@@ -24,7 +24,7 @@ public:
     // `size`: the document's, from which the number of variables is guessed.
     VariableReader(NodeReader* nodes, ReadContext* context, bool bMake, std::size_t size)
         : m_nodes(nodes), m_context(context), m_bMake(bMake) {
-        m_names.reserve(size / 512);
+        m_names.reserve(size / 256);
     }
 
     void Read(const Node* nodes, std::int32_t index) override {
@@ -396,18 +396,24 @@ private:
 bool KRStvJsonReader::ReadDefinitions(std::string_view document,
                                       KRStvStorageVariableContainer* pStvs,
                                       std::vector<KRStvJsonProblem>* pProblems) {
-    ReadContext context(document, pProblems);
-    DocumentParser parser(document, &context);
-    parser.Prepare();
-    NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
-    VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
-    parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
-    context.Finish();
-    if (context.HasError()) {
-        return false;
+    for (const bool hide : {false, true}) {
+        ReadContext context(document, pProblems);
+        DocumentParser parser(document, &context);
+        parser.Prepare(hide);
+        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
+        VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
+        parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
+        if (parser.MustHideHugeNumbers()) {
+            continue;
+        }
+        context.Finish();
+        if (context.HasError()) {
+            return false;
+        }
+        if (pStvs != nullptr) {
+            reader.Commit(pStvs);
+        }
+        return true;
     }
-    if (pStvs != nullptr) {
-        reader.Commit(pStvs);
-    }
-    return true;
+    return false;  // the second read hides them
 }

@@ -165,9 +165,14 @@ public:
     const std::vector<NulEscape>& GetEscapes() const noexcept { return m_escapes; }
     const char* GetBuffer() const noexcept { return m_buffer.data(); }
 
-    // Made before the parse, so that element readers can reach the buffer.
-    void Prepare();
+    // Made before the parse, so that element readers can reach the buffer; with
+    // `bHideHugeNumbers`, the numbers that the parser refuses as beyond a double are hidden.
+    void Prepare(bool bHideHugeNumbers);
     bool Parse(std::string_view format, std::string_view arrayName, ElementReader* reader);
+    // After a parse that met a number beyond a double without hiding them: the read starts
+    // again, with a fresh context and element reader, and hides them. Most documents have none,
+    // and their read does not pay for looking.
+    bool MustHideHugeNumbers() const noexcept { return m_bRetry; }
 
 private:
     std::string_view m_document;
@@ -175,6 +180,8 @@ private:
     std::vector<char> m_buffer;
     std::vector<NulEscape> m_escapes;
     std::vector<HiddenNumber> m_hidden;
+    bool m_bHidden = false;
+    bool m_bRetry = false;
 };
 
 // The JSON pointer of a value of an element, spelled out only for a problem: the element of

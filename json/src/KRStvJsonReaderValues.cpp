@@ -146,26 +146,32 @@ private:
 bool ReadValuesImpl(std::string_view document, const KRStvStorageVariableContainer& stvs,
                     const KRStvKeyMapping* pMapping, std::vector<KRStvJsonValue>* pValues,
                     std::vector<KRStvJsonProblem>* pProblems) {
-    ReadContext context(document, pProblems);
-    DocumentParser parser(document, &context);
-    parser.Prepare();
-    NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
-    ValueReader reader(&nodes, &context, stvs, pMapping);
-    parser.Parse(Stv::detail::kFormatValues, "values", &reader);
-    context.Finish();
-    if (context.HasError()) {
-        return false;
-    }
-    if (pValues != nullptr) {
-        std::vector<KRStvJsonValue>& values = reader.GetValues();
-        if (pValues->empty()) {
-            *pValues = std::move(values);
-        } else {
-            pValues->insert(pValues->end(), std::make_move_iterator(values.begin()),
-                            std::make_move_iterator(values.end()));
+    for (const bool hide : {false, true}) {
+        ReadContext context(document, pProblems);
+        DocumentParser parser(document, &context);
+        parser.Prepare(hide);
+        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
+        ValueReader reader(&nodes, &context, stvs, pMapping);
+        parser.Parse(Stv::detail::kFormatValues, "values", &reader);
+        if (parser.MustHideHugeNumbers()) {
+            continue;
         }
+        context.Finish();
+        if (context.HasError()) {
+            return false;
+        }
+        if (pValues != nullptr) {
+            std::vector<KRStvJsonValue>& values = reader.GetValues();
+            if (pValues->empty()) {
+                *pValues = std::move(values);
+            } else {
+                pValues->insert(pValues->end(), std::make_move_iterator(values.begin()),
+                                std::make_move_iterator(values.end()));
+            }
+        }
+        return true;
     }
-    return true;
+    return false;  // the second read hides them
 }
 
 }  // namespace
