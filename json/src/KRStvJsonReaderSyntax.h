@@ -316,8 +316,7 @@ public:
         return true;
     }
     // A name of `names`, or with `bNumbers` also an int32 for a number without a name.
-    template <std::size_t N>
-    bool Enum(const Node& node, const Pointer& pointer, const JsonName (&names)[N], bool bNumbers,
+    bool Enum(const Node& node, const Pointer& pointer, const JsonNames& names, bool bNumbers,
               const wchar_t* what, std::int32_t* out) {
         if (bNumbers && node.m_type == ENode::eNumber) {
             return Int32(node, pointer, out);
@@ -336,7 +335,8 @@ public:
         }
         Error(node, pointer,
               std::wstring(what) + L" " + Quoted(Text(node)) + L" is not known" +
-                  DidYouMean(Raw(node), names, [](const JsonName& n) { return n.m_name; }) +
+                  DidYouMean(Raw(node), names,
+                             [](const JsonName& n) -> std::string_view { return n.m_name; }) +
                   L"; known are " + known);
         return false;
     }

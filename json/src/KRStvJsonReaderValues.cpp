@@ -31,11 +31,7 @@ class ValueReader : public ElementReader {
 public:
     ValueReader(NodeReader* nodes, ReadContext* context, const KRStvStorageVariableContainer& stvs,
                 const KRStvKeyMapping* pMapping)
-        : m_nodes(nodes), m_context(context), m_stvs(stvs), m_pMapping(pMapping) {
-        for (auto it = stvs.GetIteratorBegin(); it != stvs.GetIteratorEnd(); ++it) {
-            m_handles[it->second->GetName()].push_back(it->first);
-        }
-    }
+        : m_nodes(nodes), m_context(context), m_stvs(stvs), m_pMapping(pMapping) {}
 
     void Read(const Node* nodes, std::int32_t index) override {
         static constexpr std::string_view kFields[] = {"variable", "value", "key", "nameIndex"};
@@ -66,13 +62,14 @@ public:
         if (!ok) {
             return;
         }
-        const auto handles = m_handles.find(name);
-        if (handles == m_handles.end()) {
+        // A container may hold names twice: their handles, ascending.
+        const std::vector<std::int32_t> handles = m_stvs.GetHstvsByName(name);
+        if (handles.empty()) {
             m_nodes->Error(nodes[found[0]], variablePointer,
                            L"no variable is named " + Quoted(name));
             return;
         }
-        const auto count = static_cast<std::int32_t>(handles->second.size());
+        const auto count = static_cast<std::int32_t>(handles.size());
         if (nameIndex < 0 || nameIndex >= count) {
             m_nodes->Error(nodes[found[3]], nameIndexPointer,
                            count == 1
@@ -87,7 +84,7 @@ public:
                              std::to_wstring(count) + L" variables are named " + Quoted(name) +
                                  L": the value goes to the first; \"nameIndex\" names another");
         }
-        value.m_hstv = handles->second[static_cast<std::size_t>(nameIndex)];
+        value.m_hstv = handles[static_cast<std::size_t>(nameIndex)];
         const KRStvStorageVariable* stv = m_stvs.GetStv(value.m_hstv);
         switch (KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value.m_value)) {
             case Stv::eCheckAccepted:
@@ -136,8 +133,6 @@ private:
     ReadContext* m_context;
     const KRStvStorageVariableContainer& m_stvs;
     const KRStvKeyMapping* m_pMapping;
-    // The handles of each name in handle order: a container may hold names twice.
-    std::unordered_map<std::wstring, std::vector<std::int32_t>> m_handles;
     std::unordered_map<std::pair<std::int32_t, std::int32_t>, std::int32_t, PairHash> m_pairs;
     std::vector<KRStvJsonValue> m_values;
 };
