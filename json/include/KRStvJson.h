@@ -89,7 +89,8 @@ public:
     /// As above, but the values go into *pValues under newly issued handles, in document order,
     /// and each gets a key mapping entry (variable's handle, key or -1 without one, value's
     /// handle) in *pMapping. An entry whose pair is in *pMapping already, or earlier in the
-    /// document, is an error. On an error neither target changes. Both must not be null.
+    /// document, is an error. On an error neither target changes. Both must not be null. Into
+    /// fresh, scratch containers it checks a document exactly as reading it for use would.
     static bool ReadValues(std::string_view document, const KRStvStorageVariableContainer& stvs,
                            KRStvValueContainer* pValues, KRStvKeyMapping* pMapping,
                            std::vector<KRStvJsonProblem>* pProblems);

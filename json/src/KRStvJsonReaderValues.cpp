@@ -62,8 +62,7 @@ public:
         if (!ok) {
             return;
         }
-        // A container may hold names twice: their handles, ascending.
-        const std::vector<std::int32_t> handles = m_stvs.GetHstvsByName(name);
+        const std::vector<std::int32_t>& handles = HandlesOf(name);
         if (handles.empty()) {
             m_nodes->Error(nodes[found[0]], variablePointer,
                            L"no variable is named " + Quoted(name));
@@ -129,10 +128,22 @@ public:
     std::vector<KRStvJsonValue>& GetValues() noexcept { return m_values; }
 
 private:
+    // The handles of the variables of a name, ascending (a container may hold a name twice);
+    // asked of the container once a name, so that many values of one shared name cost no more
+    // than one each.
+    const std::vector<std::int32_t>& HandlesOf(const std::wstring& name) {
+        const auto known = m_handles.find(name);
+        if (known != m_handles.end()) {
+            return known->second;
+        }
+        return m_handles.emplace(name, m_stvs.GetHstvsByName(name)).first->second;
+    }
+
     NodeReader* m_nodes;
     ReadContext* m_context;
     const KRStvStorageVariableContainer& m_stvs;
     const KRStvKeyMapping* m_pMapping;
+    std::unordered_map<std::wstring, std::vector<std::int32_t>> m_handles;
     std::unordered_map<std::pair<std::int32_t, std::int32_t>, std::int32_t, PairHash> m_pairs;
     std::vector<KRStvJsonValue> m_values;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -174,9 +175,34 @@ void WriteVariable(JsonOut* out, KRStvStorageVariable* stv) {
     WriteDefinition(out, stv->GetProperties());
 }
 
+// The handles of the variables of each name, ascending, asked of the container once a name, so
+// that many entries of one shared name cost no more than one each.
+class SharedNames {
+public:
+    explicit SharedNames(const KRStvStorageVariableContainer& stvs) : m_stvs(stvs) {}
+
+    // Which of the variables of its name `hstv` is, where several share it; -1 otherwise.
+    std::int32_t NameIndex(const std::wstring& name, std::int32_t hstv) {
+        auto it = m_handles.find(name);
+        if (it == m_handles.end()) {
+            it = m_handles.emplace(name, m_stvs.GetHstvsByName(name)).first;
+        }
+        const std::vector<std::int32_t>& handles = it->second;
+        if (handles.size() < 2) {
+            return -1;
+        }
+        return static_cast<std::int32_t>(std::lower_bound(handles.begin(), handles.end(), hstv) -
+                                         handles.begin());
+    }
+
+private:
+    const KRStvStorageVariableContainer& m_stvs;
+    std::unordered_map<std::wstring, std::vector<std::int32_t>> m_handles;
+};
+
 // One entry of a values document; false, and nothing written, when `hstv` is not in `stvs`.
-bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, std::int32_t hstv,
-                std::int32_t key, const KRStvValueData& data, bool first) {
+bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, SharedNames* names,
+                std::int32_t hstv, std::int32_t key, const KRStvValueData& data, bool first) {
     const KRStvStorageVariable* stv = stvs.GetStv(hstv);
     if (stv == nullptr) {
         return false;
@@ -185,11 +211,10 @@ bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, std::in
     out->Field(3, "variable", true);
     out->Text(stv->GetName());
     // Where several variables share the name: which of them, in handle order.
-    const std::vector<std::int32_t> shared = stvs.GetHstvsByName(stv->GetName());
-    if (shared.size() > 1) {
+    const std::int32_t nameIndex = names->NameIndex(stv->GetName(), hstv);
+    if (nameIndex >= 0) {
         out->Field(3, "nameIndex");
-        out->Int(static_cast<std::int32_t>(std::find(shared.begin(), shared.end(), hstv) -
-                                           shared.begin()));
+        out->Int(nameIndex);
     }
     out->Field(3, "value");
     out->Text(KRStvValueDataUtil::ConvertToType(stv->GetValueType(), data).m_str);
@@ -224,8 +249,9 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     JsonOut out(&text);
     out.Head(GetValuesSchemaId(), Stv::detail::kFormatValues, "values");
     bool first = true;
+    SharedNames names(stvs);
     for (const KRStvJsonValue& value : values) {
-        if (WriteValue(&out, stvs, value.m_hstv, value.m_lKey,
+        if (WriteValue(&out, stvs, &names, value.m_hstv, value.m_lKey,
                        KRStvValueData(value.m_value.GetAsString()), first)) {
             first = false;
         }
@@ -250,11 +276,12 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     out.Head(GetValuesSchemaId(), Stv::detail::kFormatValues, "values");
     bool first = true;
     KRStvValueData data;
+    SharedNames names(stvs);
     for (const KRStvKeyMappingEntry& entry : entries) {
         if (!values.Get(entry.m_hstvValue, &data)) {
             data = KRStvValueData();
         }
-        if (WriteValue(&out, stvs, entry.m_hstv, entry.m_hstvValueKey, data, first)) {
+        if (WriteValue(&out, stvs, &names, entry.m_hstv, entry.m_hstvValueKey, data, first)) {
             first = false;
         }
     }

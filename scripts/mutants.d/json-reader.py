@@ -82,5 +82,5 @@ FAULTS = [
      [('L" already (/values/" +\n                                   std::to_wstring(it->second)',
        'L" already (/values/" +\n                                   std::to_wstring(index)')], False),
     ("writer: nameIndex written for every name", WRITER,
-     [("if (handles.size() > 1) {", "if (!handles.empty()) {")], False),
+     [("if (handles.size() < 2) {", "if (handles.empty()) {")], False),
 ]
