@@ -5,7 +5,6 @@
 #include "KRStvStorageVariable.h"
 #include "KRStvStorageVariableContainer.h"
 #include "KRStvStorageVariablesFactory.h"
-#include "KRStvVisitor.h"
 
 #include <deque>
 #include <memory>
@@ -24,7 +23,7 @@ public:
     // `size`: the document's, from which the number of variables is guessed.
     VariableReader(NodeReader* nodes, ReadContext* context, bool bMake, std::size_t size)
         : m_nodes(nodes), m_context(context), m_bMake(bMake) {
-        m_names.reserve(size / 512);
+        m_names.reserve(size / 256);
     }
 
     void Read(const Node* nodes, std::int32_t index) override {
@@ -42,11 +41,11 @@ public:
         if (at(EField::eKind) == 0) {
             m_nodes->Missing(nodes[0], pointer, "kind");
         } else if (!m_nodes->Enum(nodes[at(EField::eKind)], fieldPointer(EField::eKind),
-                                  Stv::detail::kKindNames, false, L"the kind", &kindNumber)) {
+                                  Stv::detail::KindNames(), false, L"the kind", &kindNumber)) {
             kindNumber = -1;
         }
         const bool known = kindNumber >= 0;
-        const auto kind = static_cast<Stv::detail::EKind>(kindNumber);
+        const auto kind = static_cast<Stv::EStvKind>(kindNumber);
         // The fields of the kind: a system variable has its type only; the others a
         // definition, a stream its stream type, a physical stream its physical type and unit.
         for (std::size_t f = 0; f < std::size(found); ++f) {
@@ -55,19 +54,19 @@ public:
                 continue;
             }
             const bool belongs =
-                kind == Stv::detail::EKind::eSystem
+                kind == Stv::eStvKindSystem
                     ? field == EField::eType
                     : field != EField::eType &&
-                          (field != EField::eStreamType || kind == Stv::detail::EKind::eStream) &&
+                          (field != EField::eStreamType || kind == Stv::eStvKindStream) &&
                           ((field != EField::ePhysType && field != EField::ePhysUnit) ||
-                           kind == Stv::detail::EKind::ePhysStream);
+                           kind == Stv::eStvKindPhysStream);
             if (!belongs) {
                 m_nodes->Error(nodes[found[f] - 1], fieldPointer(field),
                                L"the field " +
                                    Quoted(Stv::detail::WidenUtf8(Stv::detail::NameOf(field))) +
                                    L" does not belong to a variable of kind " +
                                    Quoted(Stv::detail::WidenUtf8(
-                                       Stv::detail::NameOf(Stv::detail::kKindNames, kindNumber))));
+                                       Stv::detail::NameOf(Stv::detail::KindNames(), kindNumber))));
                 m_bElementError = true;
             }
         }
@@ -82,7 +81,7 @@ public:
             }
             return true;
         };
-        if (kind == Stv::detail::EKind::eSystem) {
+        if (kind == Stv::eStvKindSystem) {
             ReadSystem(nodes, found, pointer, index, required);
             return;
         }
@@ -117,10 +116,10 @@ public:
         if (!known && at(EField::eType) != 0) {
             readInt(EField::eType, &number);
         }
-        if ((!known || kind == Stv::detail::EKind::eStream) && required(EField::eStreamType)) {
+        if ((!known || kind == Stv::eStvKindStream) && required(EField::eStreamType)) {
             readInt(EField::eStreamType, &streamType);
         }
-        if (!known || kind == Stv::detail::EKind::ePhysStream) {
+        if (!known || kind == Stv::eStvKindPhysStream) {
             if (required(EField::ePhysType)) {
                 readString(EField::ePhysType, &physType);
             }
@@ -138,16 +137,16 @@ public:
         }
         if (required(EField::eValueType)) {
             number = Stv::eVtInvalid;
-            readEnum(EField::eValueType, Stv::detail::kValueTypeNames, false, L"the value type",
+            readEnum(EField::eValueType, Stv::detail::ValueTypeNames(), false, L"the value type",
                      &number);
             p.m_eValueType = static_cast<Stv::EValueType>(number);
         }
         readString(EField::eUnit, &p.m_strValueUnit);
         number = Stv::eValueUpdateDefault;
-        readEnum(EField::eUpdate, Stv::detail::kUpdateNames, true, L"the update mode", &number);
+        readEnum(EField::eUpdate, Stv::detail::UpdateNames(), true, L"the update mode", &number);
         p.m_eValueUpdate = static_cast<Stv::EValueUpdate>(number);
         number = Stv::ePredefTypeNone;
-        readEnum(EField::ePredefType, Stv::detail::kPredefTypeNames, true,
+        readEnum(EField::ePredefType, Stv::detail::PredefTypeNames(), true,
                  L"the predefinition type", &number);
         p.m_ePredefType = static_cast<Stv::EPredefType>(number);
         ReadStrings(nodes, at(EField::ePredefinedStrings), fieldPointer(EField::ePredefinedStrings),
@@ -194,12 +193,12 @@ public:
         KRStvStorageVariable* made = nullptr;
         if (m_bMake && !m_context->HasError()) {
             switch (kind) {
-                case Stv::detail::EKind::eStream:
+                case Stv::eStvKindStream:
                     made = Restore(KRStvStorageVariablesFactory::CreateStreamVariable(
                                        static_cast<Stv::EStrvType>(streamType), p),
                                    p);
                     break;
-                case Stv::detail::EKind::ePhysStream:
+                case Stv::eStvKindPhysStream:
                     made = Restore(KRStvStorageVariablesFactory::CreatePhysStreamVariable(
                                        physType, physUnit, p),
                                    p);
@@ -396,18 +395,24 @@ private:
 bool KRStvJsonReader::ReadDefinitions(std::string_view document,
                                       KRStvStorageVariableContainer* pStvs,
                                       std::vector<KRStvJsonProblem>* pProblems) {
-    ReadContext context(document, pProblems);
-    DocumentParser parser(document, &context);
-    parser.Prepare();
-    NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
-    VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
-    parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
-    context.Finish();
-    if (context.HasError()) {
-        return false;
+    for (const bool hide : {false, true}) {
+        ReadContext context(document, pProblems);
+        DocumentParser parser(document, &context);
+        parser.Prepare(hide);
+        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
+        VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
+        parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
+        if (parser.MustHideHugeNumbers()) {
+            continue;
+        }
+        context.Finish();
+        if (context.HasError()) {
+            return false;
+        }
+        if (pStvs != nullptr) {
+            reader.Commit(pStvs);
+        }
+        return true;
     }
-    if (pStvs != nullptr) {
-        reader.Commit(pStvs);
-    }
-    return true;
+    return false;  // the second read hides them
 }

@@ -10,7 +10,8 @@
 namespace Stv::detail {
 
 std::wstring ValueTypeName(std::int32_t type) {
-    return Stv::detail::WidenUtf8(Stv::detail::NameOf(Stv::detail::kValueTypeNames, type));
+    const wchar_t* name = Stv::GetValueTypeName(static_cast<Stv::EValueType>(type));
+    return name != nullptr ? name : L"";
 }
 
 void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
@@ -99,13 +100,10 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
                  L" (only times and durations have one)");
     }
     if (masked && !p.m_notation.m_strFormat.empty()) {
-        Stv::Properties masked;
-        masked.m_eValueType = p.m_eValueType;
-        masked.m_notation.m_strFormat = p.m_notation.m_strFormat;
-        const KRStvUserDefinedVariable variable(masked);
         // The library keeps such a mask and the formatter writes what it cannot read as it
         // stands, so the definition works, only not as it seems to.
-        if (!KRStvValueFormatterContainer::Instance()->IsFormatValid(&variable)) {
+        if (!KRStvValueFormatterContainer::Instance()->IsFormatValid(p.m_eValueType,
+                                                                     p.m_notation.m_strFormat)) {
             sink(EField::eMask, -1, Stv::eJsonWarning,
                  L"the mask " + Quoted(p.m_notation.m_strFormat) + L" is not valid for a " +
                      typeName() + L": the formatter writes it as it stands");

@@ -1,5 +1,7 @@
 #include "KRStvJsonReaderSyntax.h"
 
+#include <cstring>
+
 #include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
 
@@ -48,54 +50,69 @@ const char* SyntaxMessage(rapidjson::ParseErrorCode code) noexcept {
 
 // Hides every number with an exponent of three digits or more, or of 300 digits or more: more
 // than the parser refuses, and harmless for a number it would take. A byte that cannot be part
-// of a number ends the scan of one; strings are skipped whole.
+// of a number ends the scan of one; strings are skipped whole, from quote to quote.
 void HideHugeNumbers(char* text, std::size_t size, std::vector<HiddenNumber>* pHidden) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t i = 0; i < size;) {
-        const char c = text[i];
-        if (c == '"') {
-            for (++i; i < size && text[i] != '"'; ++i) {
-                i += text[i] == '\\' ? 1 : 0;
+    const auto quote = [text, size](std::size_t from) {
+        const void* at = from < size ? std::memchr(text + from, '"', size - from) : nullptr;
+        return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : size;
+    };
+    std::size_t i = 0;
+    while (i < size) {
+        // The text up to the next string: where numbers stand.
+        const std::size_t open = quote(i);
+        while (i < open) {
+            const char c = text[i];
+            if (c != '-' && !digit(c)) {
+                ++i;
+                continue;
             }
-            ++i;
-            continue;
-        }
-        if (c != '-' && !digit(c)) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        i += c == '-' ? 1 : 0;
-        const std::size_t intStart = i;
-        while (i < size && digit(text[i])) {
-            ++i;
-        }
-        bool valid = i > intStart && (text[intStart] != '0' || i == intStart + 1);
-        const std::size_t intDigits = i - intStart;
-        if (valid && i < size && text[i] == '.') {
-            const std::size_t from = ++i;
-            while (i < size && digit(text[i])) {
+            const std::size_t start = i;
+            i += c == '-' ? 1 : 0;
+            const std::size_t intStart = i;
+            while (i < open && digit(text[i])) {
                 ++i;
             }
-            valid = i > from;
-        }
-        std::size_t expDigits = 0;
-        if (valid && i < size && (text[i] == 'e' || text[i] == 'E')) {
-            ++i;
-            if (i < size && (text[i] == '+' || text[i] == '-')) {
-                ++i;
+            bool valid = i > intStart && (text[intStart] != '0' || i == intStart + 1);
+            const std::size_t intDigits = i - intStart;
+            if (valid && i < open && text[i] == '.') {
+                const std::size_t from = ++i;
+                while (i < open && digit(text[i])) {
+                    ++i;
+                }
+                valid = i > from;
             }
-            const std::size_t from = i;
-            while (i < size && digit(text[i])) {
+            std::size_t expDigits = 0;
+            if (valid && i < open && (text[i] == 'e' || text[i] == 'E')) {
                 ++i;
+                if (i < open && (text[i] == '+' || text[i] == '-')) {
+                    ++i;
+                }
+                const std::size_t from = i;
+                while (i < open && digit(text[i])) {
+                    ++i;
+                }
+                expDigits = i - from;
+                valid = expDigits > 0;
             }
-            expDigits = i - from;
-            valid = expDigits > 0;
+            if (valid && (expDigits >= 3 || intDigits >= 300)) {
+                pHidden->push_back({start, static_cast<std::uint32_t>(i - start)});
+                text[start] = '0';
+                std::fill(text + start + 1, text + i, ' ');
+            }
         }
-        if (valid && (expDigits >= 3 || intDigits >= 300)) {
-            pHidden->push_back({start, static_cast<std::uint32_t>(i - start)});
-            text[start] = '0';
-            std::fill(text + start + 1, text + i, ' ');
+        // The string: it ends at a quote after an even number of backslashes.
+        i = open + 1;
+        while (i < size) {
+            const std::size_t close = quote(i);
+            std::size_t backslashes = 0;
+            while (close - backslashes > i && text[close - backslashes - 1] == '\\') {
+                ++backslashes;
+            }
+            i = close + 1;
+            if (backslashes % 2 == 0) {
+                break;
+            }
         }
     }
 }
@@ -456,29 +473,36 @@ std::wstring PointerToken(const std::wstring& name) {
 
 // The edit distance of two short ASCII words, case ignored, or more than `limit`.
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+    // Insertions, deletions, substitutions and swaps of two neighbours, one edit each.
     const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap > limit || b.size() > 64) {
         return limit + 1;
     }
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    std::size_t row[65];
+    std::size_t rows[3][65];
+    std::size_t* before = rows[0];
+    std::size_t* previous = rows[1];
+    std::size_t* row = rows[2];
     for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
+        previous[j] = j;
     }
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
-            diagonal = above;
+            const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+            row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+                lower(a[i - 2]) == lower(b[j - 1])) {
+                row[j] = std::min(row[j], before[j - 2] + 1);
+            }
         }
+        std::swap(before, previous);
+        std::swap(previous, row);
     }
-    return row[b.size()];
+    return previous[b.size()];
 }
 
-void DocumentParser::Prepare() {
+void DocumentParser::Prepare(bool bHideHugeNumbers) {
     // The terminating NUL, and three more: RapidJSON's validation of a UTF-8 sequence takes
     // its continuation bytes before it looks at them, also past the end.
     m_buffer.reserve(m_document.size() + 4);
@@ -488,7 +512,10 @@ void DocumentParser::Prepare() {
         std::fill_n(m_buffer.begin(), 3, ' ');
     }
     RewriteLoneSurrogates(m_buffer.data(), m_document.size(), &m_escapes);
-    HideHugeNumbers(m_buffer.data(), m_document.size(), &m_hidden);
+    if (bHideHugeNumbers) {
+        HideHugeNumbers(m_buffer.data(), m_document.size(), &m_hidden);
+        m_bHidden = true;
+    }
 }
 
 bool DocumentParser::Parse(std::string_view format, std::string_view arrayName,
@@ -509,6 +536,10 @@ bool DocumentParser::Parse(std::string_view format, std::string_view arrayName,
     // The parse ends at the first NUL byte, which no JSON text holds.
     if (nul != std::string_view::npos && (!result.IsError() || result.Offset() >= nul)) {
         m_context->Error(nul, L"", L"a NUL byte in the document");
+        return false;
+    }
+    if (result.IsError() && result.Code() == rapidjson::kParseErrorNumberTooBig && !m_bHidden) {
+        m_bRetry = true;
         return false;
     }
     if (result.IsError()) {

@@ -165,9 +165,14 @@ public:
     const std::vector<NulEscape>& GetEscapes() const noexcept { return m_escapes; }
     const char* GetBuffer() const noexcept { return m_buffer.data(); }
 
-    // Made before the parse, so that element readers can reach the buffer.
-    void Prepare();
+    // Made before the parse, so that element readers can reach the buffer; with
+    // `bHideHugeNumbers`, the numbers that the parser refuses as beyond a double are hidden.
+    void Prepare(bool bHideHugeNumbers);
     bool Parse(std::string_view format, std::string_view arrayName, ElementReader* reader);
+    // After a parse that met a number beyond a double without hiding them: the read starts
+    // again, with a fresh context and element reader, and hides them. Most documents have none,
+    // and their read does not pay for looking.
+    bool MustHideHugeNumbers() const noexcept { return m_bRetry; }
 
 private:
     std::string_view m_document;
@@ -175,6 +180,8 @@ private:
     std::vector<char> m_buffer;
     std::vector<NulEscape> m_escapes;
     std::vector<HiddenNumber> m_hidden;
+    bool m_bHidden = false;
+    bool m_bRetry = false;
 };
 
 // The JSON pointer of a value of an element, spelled out only for a problem: the element of
@@ -309,8 +316,7 @@ public:
         return true;
     }
     // A name of `names`, or with `bNumbers` also an int32 for a number without a name.
-    template <std::size_t N>
-    bool Enum(const Node& node, const Pointer& pointer, const JsonName (&names)[N], bool bNumbers,
+    bool Enum(const Node& node, const Pointer& pointer, const JsonNames& names, bool bNumbers,
               const wchar_t* what, std::int32_t* out) {
         if (bNumbers && node.m_type == ENode::eNumber) {
             return Int32(node, pointer, out);
@@ -329,7 +335,8 @@ public:
         }
         Error(node, pointer,
               std::wstring(what) + L" " + Quoted(Text(node)) + L" is not known" +
-                  DidYouMean(Raw(node), names, [](const JsonName& n) { return n.m_name; }) +
+                  DidYouMean(Raw(node), names,
+                             [](const JsonName& n) -> std::string_view { return n.m_name; }) +
                   L"; known are " + known);
         return false;
     }

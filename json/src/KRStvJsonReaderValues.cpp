@@ -31,11 +31,7 @@ class ValueReader : public ElementReader {
 public:
     ValueReader(NodeReader* nodes, ReadContext* context, const KRStvStorageVariableContainer& stvs,
                 const KRStvKeyMapping* pMapping)
-        : m_nodes(nodes), m_context(context), m_stvs(stvs), m_pMapping(pMapping) {
-        for (auto it = stvs.GetIteratorBegin(); it != stvs.GetIteratorEnd(); ++it) {
-            m_handles[it->second->GetName()].push_back(it->first);
-        }
-    }
+        : m_nodes(nodes), m_context(context), m_stvs(stvs), m_pMapping(pMapping) {}
 
     void Read(const Node* nodes, std::int32_t index) override {
         static constexpr std::string_view kFields[] = {"variable", "value", "key", "nameIndex"};
@@ -66,13 +62,13 @@ public:
         if (!ok) {
             return;
         }
-        const auto handles = m_handles.find(name);
-        if (handles == m_handles.end()) {
+        const std::vector<std::int32_t>& handles = HandlesOf(name);
+        if (handles.empty()) {
             m_nodes->Error(nodes[found[0]], variablePointer,
                            L"no variable is named " + Quoted(name));
             return;
         }
-        const auto count = static_cast<std::int32_t>(handles->second.size());
+        const auto count = static_cast<std::int32_t>(handles.size());
         if (nameIndex < 0 || nameIndex >= count) {
             m_nodes->Error(nodes[found[3]], nameIndexPointer,
                            count == 1
@@ -87,7 +83,7 @@ public:
                              std::to_wstring(count) + L" variables are named " + Quoted(name) +
                                  L": the value goes to the first; \"nameIndex\" names another");
         }
-        value.m_hstv = handles->second[static_cast<std::size_t>(nameIndex)];
+        value.m_hstv = handles[static_cast<std::size_t>(nameIndex)];
         const KRStvStorageVariable* stv = m_stvs.GetStv(value.m_hstv);
         switch (KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value.m_value)) {
             case Stv::eCheckAccepted:
@@ -132,11 +128,21 @@ public:
     std::vector<KRStvJsonValue>& GetValues() noexcept { return m_values; }
 
 private:
+    // The handles of the variables of a name, ascending (a container may hold a name twice);
+    // asked of the container once a name, so that many values of one shared name cost no more
+    // than one each.
+    const std::vector<std::int32_t>& HandlesOf(const std::wstring& name) {
+        const auto known = m_handles.find(name);
+        if (known != m_handles.end()) {
+            return known->second;
+        }
+        return m_handles.emplace(name, m_stvs.GetHstvsByName(name)).first->second;
+    }
+
     NodeReader* m_nodes;
     ReadContext* m_context;
     const KRStvStorageVariableContainer& m_stvs;
     const KRStvKeyMapping* m_pMapping;
-    // The handles of each name in handle order: a container may hold names twice.
     std::unordered_map<std::wstring, std::vector<std::int32_t>> m_handles;
     std::unordered_map<std::pair<std::int32_t, std::int32_t>, std::int32_t, PairHash> m_pairs;
     std::vector<KRStvJsonValue> m_values;
@@ -146,26 +152,32 @@ private:
 bool ReadValuesImpl(std::string_view document, const KRStvStorageVariableContainer& stvs,
                     const KRStvKeyMapping* pMapping, std::vector<KRStvJsonValue>* pValues,
                     std::vector<KRStvJsonProblem>* pProblems) {
-    ReadContext context(document, pProblems);
-    DocumentParser parser(document, &context);
-    parser.Prepare();
-    NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
-    ValueReader reader(&nodes, &context, stvs, pMapping);
-    parser.Parse(Stv::detail::kFormatValues, "values", &reader);
-    context.Finish();
-    if (context.HasError()) {
-        return false;
-    }
-    if (pValues != nullptr) {
-        std::vector<KRStvJsonValue>& values = reader.GetValues();
-        if (pValues->empty()) {
-            *pValues = std::move(values);
-        } else {
-            pValues->insert(pValues->end(), std::make_move_iterator(values.begin()),
-                            std::make_move_iterator(values.end()));
+    for (const bool hide : {false, true}) {
+        ReadContext context(document, pProblems);
+        DocumentParser parser(document, &context);
+        parser.Prepare(hide);
+        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
+        ValueReader reader(&nodes, &context, stvs, pMapping);
+        parser.Parse(Stv::detail::kFormatValues, "values", &reader);
+        if (parser.MustHideHugeNumbers()) {
+            continue;
         }
+        context.Finish();
+        if (context.HasError()) {
+            return false;
+        }
+        if (pValues != nullptr) {
+            std::vector<KRStvJsonValue>& values = reader.GetValues();
+            if (pValues->empty()) {
+                *pValues = std::move(values);
+            } else {
+                pValues->insert(pValues->end(), std::make_move_iterator(values.begin()),
+                                std::make_move_iterator(values.end()));
+            }
+        }
+        return true;
     }
-    return true;
+    return false;  // the second read hides them
 }
 
 }  // namespace

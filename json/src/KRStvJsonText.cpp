@@ -1,5 +1,9 @@
 #include "KRStvJsonText.h"
 
+#include "KRStvProperties.h"
+#include "KRStvStorageVariable.h"
+#include "KRStvValue.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -255,6 +259,68 @@ std::wstring DecodeUtf8(std::string_view utf8, std::size_t offset,
 
 std::wstring WidenUtf8(std::string_view utf8) {
     return DecodeUtf8(utf8, 0, {});
+}
+
+namespace {
+
+// The names the core gives the numbers from -1 to 63, where its enumerations lie; ASCII.
+template <class Name>
+JsonNames AskTheCore(const Name& name) {
+    JsonNames names;
+    for (std::int32_t number = -1; number < 64; ++number) {
+        if (const wchar_t* text = name(number)) {
+            std::string ascii;
+            for (const wchar_t* c = text; *c != L'\0'; ++c) {
+                ascii.push_back(static_cast<char>(*c));
+            }
+            names.push_back({std::move(ascii), number});
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+const JsonNames& ValueTypeNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetValueTypeName(static_cast<Stv::EValueType>(n)); });
+    return names;
+}
+
+const JsonNames& UpdateNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetValueUpdateName(static_cast<Stv::EValueUpdate>(n)); });
+    return names;
+}
+
+const JsonNames& PredefTypeNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetPredefTypeName(static_cast<Stv::EPredefType>(n)); });
+    return names;
+}
+
+const JsonNames& KindNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetStvKindName(static_cast<Stv::EStvKind>(n)); });
+    return names;
+}
+
+std::string_view NameOf(const JsonNames& names, std::int32_t number) noexcept {
+    for (const JsonName& entry : names) {
+        if (entry.m_lNumber == number) {
+            return entry.m_name;
+        }
+    }
+    return {};
+}
+
+std::optional<std::int32_t> NumberOf(const JsonNames& names, std::string_view name) noexcept {
+    for (const JsonName& entry : names) {
+        if (entry.m_name == name) {
+            return entry.m_lNumber;
+        }
+    }
+    return std::nullopt;
 }
 
 ENumberRead ParseJsonDouble(std::string_view text, double* out) noexcept {

@@ -67,7 +67,8 @@ FAULTS = [
     ("rules: an entry's node one too far", DEFINITIONS,
      [("m_lNode = array + 1;", "m_lNode = array;")], False),
     ("rules: did-you-mean minds the case", SYNTAX,
-     [("(lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)", "(a[i - 1] == b[j - 1] ? 0 : 1)")], False),
+     [("const bool same = lower(a[i - 1]) == lower(b[j - 1]);",
+       "const bool same = a[i - 1] == b[j - 1];")], False),
     # shared names
     ("names: the taken name's message names the count, not the variable", DEFINITIONS,
      [("std::to_wstring(it->second.first) +", "std::to_wstring(it->second.second) +")], False),
@@ -81,5 +82,5 @@ FAULTS = [
      [('L" already (/values/" +\n                                   std::to_wstring(it->second)',
        'L" already (/values/" +\n                                   std::to_wstring(index)')], False),
     ("writer: nameIndex written for every name", WRITER,
-     [("if (handles.size() > 1) {", "if (!handles.empty()) {")], False),
+     [("if (handles.size() < 2) {", "if (handles.empty()) {")], False),
 ]

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -21,6 +23,9 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace {
 
@@ -1306,6 +1311,425 @@ TEST(KRStvJsonFileTest, DocumentsGoToFilesAndComeBackAndAMissingFileIsOneProblem
     EXPECT_EQ(problems[0].m_strMessage, L"cannot read " + (dir / "absent.json").wstring());
     EXPECT_FALSE(KRStvJsonWriter::WriteFile(dir / "no" / "such" / "dir.json", definitions));
     std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table of documents shared with the tool's and the Python package's tests
+
+rapidjson::Document TheTable() {
+    std::ifstream in(KRSTV_INVALID_DOCUMENTS, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document table;
+    table.Parse(text.data(), text.size());
+    EXPECT_FALSE(table.HasParseError()) << KRSTV_INVALID_DOCUMENTS;
+    return table;
+}
+
+std::wstring Widen(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::string TextOf(const rapidjson::Value& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+// A container with the variable that the table's values documents name.
+void AddTableVariables(KRStvStorageVariableContainer* stvs) {
+    stvs->AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"Temperature", L"", kScope, Stv::eVtDouble, true, true)));
+}
+
+TEST(KRStvJsonTableTest, EveryStructuralCaseIsAnErrorAtItsPointer) {
+    const rapidjson::Document table = TheTable();
+    ASSERT_TRUE(table.IsObject());
+    KRStvStorageVariableContainer stvs;
+    AddTableVariables(&stvs);
+    int cases = 0;
+    for (const rapidjson::Value& row : table["cases"].GetArray()) {
+        SCOPED_TRACE(TextOf(row["rule"]));
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        row["document"].Accept(writer);
+        const std::string document(text.GetString(), text.GetSize());
+        std::vector<KRStvJsonProblem> problems;
+        const bool ok = TextOf(row["schema"]) == "definitions"
+                            ? KRStvJsonReader::ReadDefinitions(document, nullptr, &problems)
+                            : KRStvJsonReader::ReadValues(
+                                  document, stvs,
+                                  static_cast<std::vector<KRStvJsonValue>*>(nullptr), &problems);
+        EXPECT_FALSE(ok);
+        const std::wstring pointer = Widen(TextOf(row["pointer"]));
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const KRStvJsonProblem& p) {
+            return p.m_eSeverity == Stv::eJsonError && p.m_strPointer == pointer;
+        })) << ShowAll(Shown(problems));
+        ++cases;
+    }
+    EXPECT_GT(cases, 60);
+}
+
+TEST(KRStvJsonTableTest, EveryRuleAtItsLineColumnPointerAndSeverity) {
+    const rapidjson::Document table = TheTable();
+    ASSERT_TRUE(table.IsObject());
+    int rows = 0;
+    int warnings = 0;
+    for (const rapidjson::Value& row : table["located"].GetArray()) {
+        SCOPED_TRACE(TextOf(row["rule"]));
+        const std::string document = TextOf(row["text"]);
+        std::vector<KRStvJsonProblem> problems;
+        bool ok = false;
+        if (TextOf(row["schema"]) == "definitions") {
+            ok = KRStvJsonReader::ReadDefinitions(document, nullptr, &problems);
+        } else {
+            KRStvStorageVariableContainer stvs;
+            ASSERT_TRUE(
+                KRStvJsonReader::ReadDefinitions(TextOf(row["definitions"]), &stvs, nullptr));
+            std::vector<KRStvJsonValue> values;
+            ok = KRStvJsonReader::ReadValues(document, stvs, &values, &problems);
+        }
+        std::vector<std::string> expected;
+        bool error = false;
+        for (const rapidjson::Value& p : row["problems"].GetArray()) {
+            expected.push_back(std::to_string(p["line"].GetInt()) + ":" +
+                               std::to_string(p["column"].GetInt()) + " " + TextOf(p["pointer"]) +
+                               " " + TextOf(p["severity"]));
+            error = error || TextOf(p["severity"]) == "error";
+            warnings += TextOf(p["severity"]) == "warning" ? 1 : 0;
+        }
+        std::vector<std::string> found;
+        for (const KRStvJsonProblem& p : problems) {
+            found.push_back(std::to_string(p.m_lLine) + ":" + std::to_string(p.m_lColumn) + " " +
+                            std::string(p.m_strPointer.begin(), p.m_strPointer.end()) +
+                            (p.m_eSeverity == Stv::eJsonError ? " error" : " warning"));
+        }
+        EXPECT_EQ(found, expected) << ShowAll(Shown(problems));
+        EXPECT_EQ(ok, !error);
+        ++rows;
+    }
+    EXPECT_GT(rows, 40);
+    EXPECT_GT(warnings, 15);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every spelling of an input
+
+TEST(KRStvJsonSpellingTest, LfCrlfAndALoneCrEachEndALine) {
+    const std::string lines[] = {"\n", "\r\n", "\r"};
+    for (const std::string& end : lines) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
+        const std::string document = "{\"format\": \"krstv-definitions\"," + end +
+                                     "\"version\": 1," + end + end + "\"variables\": [" + end +
+                                     "  " + User(", \"scope\": 1") + "]}";
+        EXPECT_EQ(Shown(ReadDefs(document).m_problems),
+                  (std::vector<std::wstring>{L"line 5, column 68, /variables/0/scope: duplicate "
+                                             L"field \"scope\""}));
+    }
+    // Mixed in one document, and a CR at the very end.
+    EXPECT_EQ(Shown(ReadDefs("\r\n\n\r\r\n{}\r").m_problems),
+              (std::vector<std::wstring>{L"line 5, column 1: missing field \"format\"",
+                                         L"line 5, column 1: missing field \"version\"",
+                                         L"line 5, column 1: missing field \"variables\""}));
+}
+
+TEST(KRStvJsonSpellingTest, IntegerFieldsTakeEveryNumberWhoseValueIsAnIntegerWithinInt32) {
+    struct Row {
+        const char* m_number;
+        std::int32_t m_lValue;     // the precision read
+        const wchar_t* m_problem;  // or the error
+    };
+    const Row rows[] = {
+        {"2", 2, nullptr},
+        {"2.0", 2, nullptr},
+        {"2E0", 2, nullptr},
+        {"2e0", 2, nullptr},
+        {"0.2e1", 2, nullptr},
+        {"0.2E+1", 2, nullptr},
+        {"200e-2", 2, nullptr},
+        {"-0", 0, nullptr},
+        {"-0.0", 0, nullptr},
+        {"0e400", 0, nullptr},
+        {"0.000E-99999", 0, nullptr},
+        {"2147483647", 2147483647, nullptr},
+        {"2147483647.000", 2147483647, nullptr},
+        {"21474836470e-1", 2147483647, nullptr},
+        {"-2147483648", -2147483647 - 1, nullptr},
+        {"-2.147483648e9", -2147483647 - 1, nullptr},
+        {"2147483648", 0, L"the number 2147483648 is beyond a 32-bit integer"},
+        {"-2147483649", 0, L"the number -2147483649 is beyond a 32-bit integer"},
+        {"2.147483648E9", 0, L"the number 2.147483648E9 is beyond a 32-bit integer"},
+        {"1e10", 0, L"the number 1e10 is beyond a 32-bit integer"},
+        {"1e309", 0, L"the number 1e309 is beyond a 32-bit integer"},
+        {"1.5", 0, L"the number 1.5 is not an integer"},
+        {"2.0000000000000000000000000000000000000001", 0,
+         L"the number 2.0000000000000000000000000000000000000001 is not an integer"},
+        {"25e-1", 0, L"the number 25e-1 is not an integer"},
+        {"1e-400", 0, L"the number 1e-400 is not an integer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_number);
+        DefinitionsRead read =
+            ReadDefs(Defs(User(std::string(", \"precision\": ") + row.m_number)));
+        if (row.m_problem == nullptr) {
+            ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+            EXPECT_EQ(read.m_stvs->GetStv(0)->GetProperties().m_notation.m_lPrecision,
+                      row.m_lValue);
+        } else {
+            EXPECT_FALSE(read.m_bOk);
+            ASSERT_EQ(read.m_problems.size(), 1U) << ShowAll(Shown(read.m_problems));
+            EXPECT_EQ(read.m_problems[0].m_strPointer, L"/variables/0/precision");
+            EXPECT_EQ(read.m_problems[0].m_strMessage, row.m_problem);
+        }
+    }
+    // Every integer field: the version, the scope, a stream type, a system type, a values key.
+    DefinitionsRead read = ReadDefs(
+        std::string("{\"format\": \"krstv-definitions\", \"version\": 1.0, \"variables\": [") +
+        R"({"kind": "user", "name": "a", "scope": 1e0, "valueType": "double"}, )" +
+        R"({"kind": "stream", "streamType": 3E0, "name": "s", "scope": 10E-1, "valueType": "int"}, )" +
+        R"({"kind": "system", "type": 90.01e2}]})");
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    EXPECT_EQ(KindOf(read.m_stvs->GetStv(1)), L"stream 3");
+    EXPECT_EQ(KindOf(read.m_stvs->GetStv(2)), L"system 9001");
+    std::vector<KRStvJsonValue> values;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(
+        R"({"format": "krstv-values", "version": 1e0, "values": [{"variable": "a", "value": "1", "key": 2.0}]})",
+        *read.m_stvs, &values, nullptr));
+    ASSERT_EQ(values.size(), 1U);
+    EXPECT_EQ(values[0].m_lKey, 2);
+}
+
+TEST(KRStvJsonSpellingTest, DoubleFieldsTakeEveryDoubleAndTellTooLargeFromTooSmall) {
+    struct Row {
+        const char* m_number;
+        double m_dValue;
+        const wchar_t* m_problem;
+    };
+    const Row rows[] = {
+        {"1.5e2", 150.0, nullptr},
+        {"1.5E2", 150.0, nullptr},
+        {"-0", -0.0, nullptr},
+        {"0e999", 0.0, nullptr},
+        {"1.7976931348623157e308", 1.7976931348623157e308, nullptr},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324, nullptr},
+        {"1e309", 0, L"the number 1e309 is beyond a double's range"},
+        {"-1E309", 0, L"the number -1E309 is beyond a double's range"},
+        {"1e-400", 0,
+         L"the number 1e-400 is too small for a double: it is not zero, but would "
+         L"read as 0"},
+        {"-2E-999", 0,
+         L"the number -2E-999 is too small for a double: it is not zero, but would "
+         L"read as 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_number);
+        DefinitionsRead read = ReadDefs(Defs(User(
+            std::string(", \"predefType\": \"range\", \"range\": {\"min\": -1e308, \"max\": ") +
+            row.m_number + "}")));
+        if (row.m_problem == nullptr) {
+            ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+            const double max = read.m_stvs->GetStv(0)->GetProperties().m_range.m_dMax;
+            EXPECT_TRUE(SameDouble(max, row.m_dValue)) << max;
+        } else {
+            EXPECT_FALSE(read.m_bOk);
+            ASSERT_EQ(read.m_problems.size(), 1U) << ShowAll(Shown(read.m_problems));
+            EXPECT_EQ(read.m_problems[0].m_strPointer, L"/variables/0/range/max");
+            EXPECT_EQ(read.m_problems[0].m_strMessage, row.m_problem);
+        }
+    }
+    // A huge number at the start, in the middle and at the end of a document: each at its
+    // pointer, the earlier errors kept, the numbers after it read.
+    const std::string three = Defs(User(", \"precision\": 1e999", "a") + ",\n" +
+                                   User(", \"editable\": 1, \"range\": {\"min\": 1e-999, \"max\": "
+                                        "-0e999}",
+                                        "b") +
+                                   ",\n" + User(", \"precision\": 2.5, \"update\": 12e3456", "c"));
+    EXPECT_EQ(Shown(ReadDefs(three).m_problems),
+              (std::vector<std::wstring>{
+                  L"line 2, column 79, /variables/0/precision: the number 1e999 is beyond a 32-bit "
+                  L"integer",
+                  L"line 3, column 78, /variables/1/editable: expected a boolean, found a number",
+                  L"line 3, column 98, /variables/1/range/min: the number 1e-999 is too small for "
+                  L"a double: it is not zero, but would read as 0",
+                  L"line 4, column 79, /variables/2/precision: the number 2.5 is not an integer",
+                  L"line 4, column 94, /variables/2/update: the number 12e3456 is beyond a 32-bit "
+                  L"integer"}));
+}
+
+TEST(KRStvJsonSpellingTest, EscapesInEitherCaseAndSurrogatesRawOrEscapedReadTheSame) {
+    // U+00E9 and U+1F600, each spelt four ways.
+    const char* spellings[] = {"\xC3\xA9\xF0\x9F\x98\x80", "\\u00e9\\ud83d\\ude00",
+                               "\\u00E9\\uD83D\\uDE00", "\\u00E9\\uD83d\\uDe00"};
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        DefinitionsRead read = ReadDefs(Defs(User("", spelling)));
+        ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+        EXPECT_EQ(read.m_stvs->GetStv(0)->GetName(), Units({0xE9, 0x1F600}));
+    }
+    // A lone surrogate escape, high or low, in either case.
+    const std::pair<const char*, std::uint32_t> lone[] = {
+        {"\\ud800", 0xD800}, {"\\uD800", 0xD800}, {"\\udfff", 0xDFFF}, {"\\uDFFF", 0xDFFF}};
+    for (const auto& [spelling, unit] : lone) {
+        SCOPED_TRACE(spelling);
+        DefinitionsRead read = ReadDefs(Defs(User("", std::string("a") + spelling + "b")));
+        ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+        EXPECT_EQ(read.m_stvs->GetStv(0)->GetName(), Units({'a', unit, 'b'}));
+    }
+    // A document larger than any buffer, with escapes on both sides of a 1 MB run and an error
+    // after it: its column counts the characters of the line as it stands (an escape is six).
+    const std::string run(1 << 20, 'x');
+    DefinitionsRead read =
+        ReadDefs(Defs(User(", \"unit\": \"\\u00e9" + run + "\\u00E9\", \"x\": 0")));
+    ASSERT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{L"line 2, column " + std::to_wstring(90 + (1 << 20)) +
+                                         L", /variables/0/x: unknown field \"x\""}));
+}
+
+TEST(KRStvJsonSpellingTest, DidYouMeanIgnoresCaseAndToleratesSmallSlips) {
+    const std::string document = Defs(
+        R"({"kind": "USER", "name": "a", "scope": 1, "VALUETYPE": "double", "unti": "K", "rnage": {}, "zzz": 0},)"
+        "\n" +
+        User(R"(, "predefType": "rnage", "update": "sytem")", "b"));
+    EXPECT_EQ(
+        Shown(ReadDefs(document).m_problems),
+        (std::vector<std::wstring>{
+            L"line 2, column 10, /variables/0/kind: the kind \"USER\" is not known (did you mean "
+            L"\"user\"?); known are \"user\", \"system\", \"stream\", \"physStream\"",
+            L"line 2, column 43, /variables/0/VALUETYPE: unknown field \"VALUETYPE\" (did you mean "
+            L"\"valueType\"?)",
+            L"line 2, column 66, /variables/0/unti: unknown field \"unti\" (did you mean "
+            L"\"unit\"?)",
+            L"line 2, column 79, /variables/0/rnage: unknown field \"rnage\" (did you mean "
+            L"\"range\"?)",
+            L"line 2, column 92, /variables/0/zzz: unknown field \"zzz\"",
+            L"line 3, column 80, /variables/1/predefType: the predefinition type \"rnage\" is "
+            L"not known (did you mean \"range\"?); known are \"invalid\", \"none\", \"list\", "
+            L"\"range\"",
+            L"line 3, column 99, /variables/1/update: the update mode \"sytem\" is not known "
+            L"(did you mean \"system\"?); known are \"undefined\", \"default\", \"system\", "
+            L"\"stream\""}));
+}
+
+TEST(KRStvJsonReaderTest, AnUnknownKindDoesNotHideTheFieldsThatCanStillBeJudged) {
+    const std::string document = Defs(
+        R"({"kind": "global", "type": "1", "name": 5, "scope": 1.5, "valueType": "float", "range": []},)"
+        "\n"
+        R"({"name": "b", "editable": 0})");
+    EXPECT_EQ(
+        Shown(ReadDefs(document).m_problems),
+        (std::vector<std::wstring>{
+            L"line 2, column 10, /variables/0/kind: the kind \"global\" is not known; known are "
+            L"\"user\", \"system\", \"stream\", \"physStream\"",
+            L"line 2, column 28, /variables/0/type: expected an integer, found a string",
+            L"line 2, column 41, /variables/0/name: expected a string, found a number",
+            L"line 2, column 53, /variables/0/scope: the number 1.5 is not an integer",
+            L"line 2, column 71, /variables/0/valueType: the value type \"float\" is not known; "
+            L"known are \"invalid\", \"bool\", \"int\", \"double\", \"string\", \"time\", "
+            L"\"duration\", \"string-free\", \"int-or-none\"",
+            L"line 2, column 89, /variables/0/range: expected an object, found an array",
+            L"line 3, column 1, /variables/1: missing field \"kind\"",
+            L"line 3, column 27, /variables/1/editable: expected a boolean, found a number"}));
+}
+
+TEST(KRStvJsonReaderTest, ALongListOfNaNsReadsWithAWarningEach) {
+    std::string numbers = "1";
+    for (int i = 0; i < 200000; ++i) {
+        numbers += ", \"NaN\"";
+    }
+    DefinitionsRead read = ReadDefs(
+        Defs(User(R"(, "predefType": "list", "predefinedStrings": ["a"], "predefinedNumbers": [)" +
+                  numbers + "]")));
+    ASSERT_TRUE(read.m_bOk);
+    ASSERT_EQ(read.m_problems.size(), 200000U);
+    EXPECT_EQ(read.m_problems.front().ToString(),
+              L"line 2, column 141, /variables/0/predefinedNumbers/1: warning: NaN equals no "
+              L"number and can never be chosen");
+    EXPECT_EQ(read.m_problems.back().m_strPointer, L"/variables/0/predefinedNumbers/200000");
+    EXPECT_EQ(read.m_problems.back().m_lColumn, 141 + 199999 * 7);
+}
+
+TEST(KRStvJsonSharedNamesTest, NameIndexNamesEachVariableOfASharedNameAndSurvivesAFreshContainer) {
+    KRStvStorageVariableContainer stvs;
+    for (const auto& [name, type] :
+         {std::pair(L"x", Stv::eVtInt), std::pair(L"y", Stv::eVtInt), std::pair(L"x", Stv::eVtInt),
+          std::pair(L"x", Stv::eVtDouble)}) {
+        stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+            Stv::Properties(name, L"", kScope, type, true, true)));
+    }
+    const std::vector<KRStvJsonValue> values = {{0, -1, KRStvValue(Stv::eVtInt, L"1")},
+                                                {2, 5, KRStvValue(Stv::eVtInt, L"2")},
+                                                {3, -1, KRStvValue(Stv::eVtDouble, L"3.5")},
+                                                {1, -1, KRStvValue(Stv::eVtInt, L"4")}};
+    // Only the entries of a shared name carry it, the first one too.
+    const std::string written = KRStvJsonWriter::WriteValues(stvs, values);
+    EXPECT_EQ(written, R"({
+  "$schema": "urn:krstv:schema:values:1",
+  "format": "krstv-values",
+  "version": 1,
+  "values": [
+    {
+      "variable": "x",
+      "nameIndex": 0,
+      "value": "1"
+    },
+    {
+      "variable": "x",
+      "nameIndex": 1,
+      "value": "2",
+      "key": 5
+    },
+    {
+      "variable": "x",
+      "nameIndex": 2,
+      "value": "3.5"
+    },
+    {
+      "variable": "y",
+      "value": "4"
+    }
+  ]
+}
+)");
+    // The definitions into a container that holds a variable already: other handles, the same
+    // variables, and no warning about the values.
+    KRStvStorageVariableContainer fresh;
+    fresh.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"z", L"", kScope, Stv::eVtInt, true, true)));
+    std::vector<KRStvJsonProblem> problems;
+    ASSERT_TRUE(KRStvJsonReader::ReadDefinitions(KRStvJsonWriter::WriteDefinitions(stvs), &fresh,
+                                                 &problems));
+    EXPECT_EQ(problems.size(), 2U);  // the names taken
+    problems.clear();
+    std::vector<KRStvJsonValue> read;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(written, fresh, &read, &problems));
+    EXPECT_TRUE(problems.empty()) << ShowAll(Shown(problems));
+    ASSERT_EQ(read.size(), 4U);
+    EXPECT_EQ(read[0].m_hstv, 1);
+    EXPECT_EQ(read[1].m_hstv, 3);
+    EXPECT_EQ(read[1].m_lKey, 5);
+    EXPECT_EQ(read[2].m_hstv, 4);
+    EXPECT_EQ(read[2].m_value, KRStvValue(Stv::eVtDouble, L"3.5"));
+    EXPECT_EQ(read[3].m_hstv, 2);
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(fresh, read), written);
+
+    // Without nameIndex the first of the name, with a warning; beyond the last, an error.
+    const std::string plain =
+        R"({"format": "krstv-values", "version": 1, "values": [{"variable": "x", "value": "7"},
+{"variable": "x", "nameIndex": 3, "value": "7"}, {"variable": "y", "nameIndex": 1, "value": "7"}]})";
+    EXPECT_FALSE(KRStvJsonReader::ReadValues(plain, fresh, &read, &problems));
+    EXPECT_EQ(Shown(problems),
+              (std::vector<std::wstring>{
+                  L"line 1, column 66, /values/0/variable: warning: 3 variables are named \"x\": "
+                  L"the value goes to the first; \"nameIndex\" names another",
+                  L"line 2, column 32, /values/1/nameIndex: 3 variables are named \"x\": "
+                  L"\"nameIndex\" is 0 to 2",
+                  L"line 2, column 81, /values/2/nameIndex: only one variable is named \"y\": "
+                  L"\"nameIndex\" can only be 0"}));
+    problems.clear();
+    read.clear();
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(
+        R"({"format": "krstv-values", "version": 1, "values": [{"variable": "x", "value": "7"}]})",
+        fresh, &read, &problems));
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].m_hstv, 1);
+    EXPECT_EQ(problems.size(), 1U);
 }
 
 }  // namespace
