@@ -59,13 +59,19 @@ bool Same(const Stv::Properties& a, const Stv::Properties& b) {
            a.m_notation.m_strFormat == b.m_notation.m_strFormat && a.m_bEditable == b.m_bEditable;
 }
 
-// The characters of each line of `document` (lines end at '\n'; a character is a byte that
-// does not continue a UTF-8 sequence, so that an invalid byte counts as one).
+// The characters of each line of `document`: CR, LF and CRLF each end a line, a byte order
+// mark at the start is no character, and a character is a byte that does not continue a UTF-8
+// sequence (so that an invalid byte counts as one).
 std::vector<std::int32_t> LineLengths(std::string_view document) {
+    if (document.substr(0, 3) == "\xEF\xBB\xBF") {
+        document.remove_prefix(3);
+    }
     std::vector<std::int32_t> lengths(1, 0);
-    for (const char c : document) {
-        if (c == '\n') {
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        const char c = document[i];
+        if (c == '\r' || c == '\n') {
             lengths.push_back(0);
+            i += c == '\r' && i + 1 < document.size() && document[i + 1] == '\n' ? 1 : 0;
         } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
             ++lengths.back();
         }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -258,7 +259,7 @@ public:
         for (int i = 0; i < length; ++i) {
             const std::uint32_t unit = kUnits[Int(0, std::size(kUnits) - 1)];
             // A lone high surrogate right before a lone low one is written as a pair's escapes
-            // (see that case in EveryEdgeOfADefinitionReadsBack); left out here.
+            // (ALoneHighSurrogateBeforeALoneLowOneReadsBack); left out here.
             if (sizeof(wchar_t) == 4 && unit >= 0xDC00 && unit <= 0xDFFF && !text.empty() &&
                 text.back() >= 0xD800 && text.back() <= 0xDBFF) {
                 continue;
@@ -292,7 +293,7 @@ public:
             p.m_range = Stv::Range(Double(), Double());
         }
         p.m_bOtherValueAllowed = Chance(50);
-        p.m_notation.m_lPrecision = Chance(30) ? -1 : Int(-1, 99);
+        p.m_notation.m_lPrecision = Chance(30) ? -1 : (Chance(80) ? Int(-1, 99) : Int32());
         p.m_notation.m_bScientific = Chance(50);
         p.m_notation.m_strFormat =
             Chance(30) ? L"yyyy-MM-dd HH:mm:ss" : (Chance(50) ? Text() : L"");
@@ -449,8 +450,6 @@ TEST(KRStvJsonClosureTest, EveryEdgeOfADefinitionReadsBack) {
         {"empty name", name(L"")},
         {"lone high surrogate", name(std::wstring(1, static_cast<wchar_t>(0xD800)))},
         {"lone low surrogate", name(std::wstring(1, static_cast<wchar_t>(0xDFFF)))},
-        {"a lone high surrogate before a lone low one",
-         name(std::wstring{static_cast<wchar_t>(0xDBFF), static_cast<wchar_t>(0xDC00)})},
         {"low surrogate before high", name(std::wstring{static_cast<wchar_t>(0xDC00),
                                                         static_cast<wchar_t>(0xD800)})},
         {"controls and quotes", name(std::wstring{L'\0', L'\x1F', L'"', L'\\', L'\x7F', L'/'})},
@@ -481,6 +480,16 @@ TEST(KRStvJsonClosureTest, EveryEdgeOfADefinitionReadsBack) {
         SCOPED_TRACE(c.m_name);
         ExpectDefinitionsClosed(stvs, c.m_name);
     }
+}
+
+// Where wchar_t holds code points, U+DBFF then U+DC00 are two lone surrogates, which the writer
+// writes as two escapes; JSON reads those as one pair.
+TEST(KRStvJsonClosureTest, ALoneHighSurrogateBeforeALoneLowOneReadsBack) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(std::wstring{static_cast<wchar_t>(0xDBFF), static_cast<wchar_t>(0xDC00)},
+                        L"", static_cast<Stv::EScope>(1), Stv::eVtInt, true, true)));
+    ExpectDefinitionsClosed(stvs, "a lone high surrogate before a lone low one");
 }
 
 TEST(KRStvJsonClosureTest, DuplicateNamesReadBackAmongEveryKind) {
@@ -573,6 +582,17 @@ void ExpectMappingClosed(const KRStvStorageVariableContainer& stvs,
     const std::vector<KRStvKeyMappingEntry> entries = mapping.GetEntries();
     ASSERT_EQ(backMapping.GetEntries().size(), entries.size()) << what << "\n"
                                                                << ShowDocument(document);
+    // Values handed out from 0, one per entry, come back under the same handles: the document
+    // holds them in value-handle order, and the read issues handles in document order.
+    std::vector<std::int32_t> used;
+    for (const KRStvKeyMappingEntry& e : entries) {
+        used.push_back(e.m_hstvValue);
+    }
+    std::sort(used.begin(), used.end());
+    bool dense = used.size() == values.GetSize();
+    for (std::size_t i = 0; i < used.size() && dense; ++i) {
+        dense = used[i] == static_cast<std::int32_t>(i);
+    }
     for (const KRStvKeyMappingEntry& e : entries) {
         const std::int32_t h = backMapping.Get(e.m_hstv, e.m_hstvValueKey);
         KRStvValueData was;
@@ -584,6 +604,11 @@ void ExpectMappingClosed(const KRStvStorageVariableContainer& stvs,
         ASSERT_EQ(KRTest::Show(now.m_str), KRTest::Show(was.m_str))
             << what << ": variable " << e.m_hstv << " key " << e.m_hstvValueKey << "\n"
             << ShowDocument(document);
+        if (dense) {
+            ASSERT_EQ(h, e.m_hstvValue)
+                << what << ": variable " << e.m_hstv << " key " << e.m_hstvValueKey << "\n"
+                << ShowDocument(document);
+        }
     }
 }
 

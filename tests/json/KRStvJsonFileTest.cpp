@@ -270,6 +270,22 @@ TEST_F(KRStvJsonFileTest, ASymbolicLinkIsFollowedAndKept) {
     EXPECT_EQ(names, std::vector<std::string>({"absent.json", "doc.json"}));
 }
 
+// The temporary file goes beside the target, not in the working folder: on another file
+// system than the working folder (where the machine has one) the rename must still work.
+TEST(KRStvJsonFileOtherFileSystemTest, TheTemporaryFileIsInTheTargetsFolder) {
+    struct stat here {};
+    struct stat shm {};
+    if (::stat(".", &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    const fs::path dir = "/dev/shm/krstv-file-" + std::to_string(std::random_device()());
+    ASSERT_TRUE(fs::create_directory(dir));
+    EXPECT_TRUE(KRStvJsonWriter::WriteFile(dir / "f.json", "new"));
+    EXPECT_EQ(Slurp(dir / "f.json"), "new");
+    EXPECT_EQ(Others(dir, "f.json"), std::vector<std::string>());
+    fs::remove_all(dir);
+}
+
 TEST_F(KRStvJsonFileTest, AFifoIsRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo((m_dir / "fifo.json").c_str(), 0644), 0);
     EXPECT_FALSE(KRStvJsonWriter::WriteFile(m_dir / "fifo.json", "new"));

@@ -196,9 +196,10 @@ def test_diagnostic_names_file_line_column_and_pointer(tool, files):
                        '"valueType": "double", "range": {"min": 125, "max": -40}}')
     path = files / "range.json"
     path.write_text(text, "utf-8")
-    done = tool("validate", path)
+    done = tool("validate", "--strict", path)
     assert done.returncode == 1
-    [found] = [m for m in diagnostics(done) if m["severity"] == "error"]
+    # The inverted range is a warning, and so is a range without predefinition type "range".
+    [found, *_] = [m for m in diagnostics(done) if m["severity"] == "warning"]
     lines = text.splitlines()
     line = next(i for i, l in enumerate(lines) if "Wärme" in l)
     assert (found["file"], int(found["line"]), int(found["column"])) == \
