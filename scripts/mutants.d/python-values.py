@@ -34,7 +34,8 @@ FAULTS = [
        "std::numeric_limits<std::int64_t>::max() - 1, \"64-bit ticks\"")], False),
     # rules
     ("values: a bool given the type INT", VALUES,
-     [("PyBool_Type))) {\n        return Stv::eVtBool;", "PyBool_Type))) {\n        return Stv::eVtInt;")],
+     [("PyBool_Type))) {\n        return Stv::eVtBool;",
+       "PyBool_Type))) {\n        return Stv::eVtInt;")],
      False),
     ("values: exactness of a double checked for floats too", VALUES,
      [("if (isInt() && !isBool() && Steal(", "if (!isBool() && Steal(")], False),
@@ -45,7 +46,8 @@ FAULTS = [
        "return py::object(py::none());")], False),
     ("values: truth of a DURATION taken as always true", VALUES,
      [("if (v.GetType() == Stv::eVtTime) {\n        return true;",
-       "if (v.GetType() == Stv::eVtTime || v.GetType() == Stv::eVtDuration) {\n        return true;")],
+       "if (v.GetType() == Stv::eVtTime || v.GetType() == Stv::eVtDuration) {\n"
+       "        return true;")],
      False),
     ("values: INT_OR_NONE not a number", VALUES,
      [("        case Stv::eVtIntOrNone:\n        case Stv::eVtDouble:\n            break;",
