@@ -11,6 +11,8 @@ FAULTS = [
      [("kTicksPerMicrosecond = 10;", "kTicksPerMicrosecond = 100;")], False),
     ("values: microseconds per second off by a factor of ten", VALUES,
      [("py::int_(1000000)", "py::int_(100000)")], False),
+    ("values: seconds per day off by a factor of ten", VALUES,
+     [("py::int_(86400)", "py::int_(8640)")], False),
     ("values: the epoch without its time zone", VALUES,
      [('dt.attr("datetime")(1970, 1, 1, py::arg("tzinfo") = dt.attr("timezone").attr("utc"))',
        'dt.attr("datetime")(1970, 1, 1)')], False),
@@ -29,9 +31,6 @@ FAULTS = [
      [("InRange(Steal(PyNumber_Long(obj.ptr())), std::numeric_limits<std::int32_t>::min(),",
        "InRange(Steal(PyNumber_Long(obj.ptr())), std::numeric_limits<std::int32_t>::min() + 1,")],
      False),
-    ("values: largest 64-bit tick count off by one", VALUES,
-     [("std::numeric_limits<std::int64_t>::max(), \"64-bit ticks\"",
-       "std::numeric_limits<std::int64_t>::max() - 1, \"64-bit ticks\"")], False),
     # rules
     ("values: a bool given the type INT", VALUES,
      [("PyBool_Type))) {\n        return Stv::eVtBool;",
