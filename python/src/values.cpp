@@ -342,7 +342,7 @@ void BindValues(py::module_& m) {
                                "The 100 ns count of a TIME (since 1970-01-01T00:00:00Z) or "
                                "DURATION value; TypeError for other types.")
         .def("is_empty", &KRStvValue::IsEmpty)
-        .def("_native", &Native)
+        // The value of any tick count, beyond what datetime holds too (for the tests).
         .def_static(
             "_of_native",
             [](const Int32& type, const py::object& obj) { return OfNative(TypeArg(type), obj); })
