@@ -61,9 +61,10 @@ Stv::EValueType TypeArg(const Int32& type) {
     return static_cast<Stv::EValueType>(Checked(EEnum::eValueType, type.Get("type")));
 }
 
-// The value of `vt` that holds the canonical text of `obj` (None: the empty value). The caller
-// has checked the object's type and range already.
-KRStvValue OfNative(Stv::EValueType vt, const py::handle& obj) {
+// The value of `type` that holds the canonical text of `obj` (None: the empty value). The
+// Python side has checked the object's type and range already.
+KRStvValue OfNative(const Int32& type, const py::object& obj) {
+    const auto vt = TypeArg(type);
     if (obj.is_none()) {
         return KRStvValue(vt, std::wstring());
     }
@@ -230,9 +231,10 @@ KRStvValue FromPython(const py::object& obj, const py::object& type) {
     const py::object member =
         type.is_none() ? Member(EEnum::eValueType, TypeOf(obj))
                        : py::object(py::type::handle_of(Member(EEnum::eValueType, 0))(type));
-    const auto vt = static_cast<Stv::EValueType>(member.cast<int>());
+    const Int32 typeArg{member, member.cast<std::int32_t>(), true};
+    const auto vt = static_cast<Stv::EValueType>(typeArg.value);
     if (obj.is_none()) {
-        return OfNative(vt, obj);
+        return OfNative(typeArg, obj);
     }
     const auto isInt = [&] { return IsInstance(obj, reinterpret_cast<PyObject*>(&PyLong_Type)); };
     const auto isBool = [&] { return IsInstance(obj, reinterpret_cast<PyObject*>(&PyBool_Type)); };
@@ -263,7 +265,7 @@ KRStvValue FromPython(const py::object& obj, const py::object& type) {
         Raise(PyExc_TypeError, py::str("a {} cannot be a value of {!r}")
                                    .format(obj.attr("__class__").attr("__name__"), member));
     }
-    return OfNative(vt, native);
+    return OfNative(typeArg, native);
 }
 
 // The truth of to_python(); a TIME is true (as a datetime is), also where to_python() cannot
@@ -313,6 +315,14 @@ py::object FormatSpec(const py::object& self, const py::str& spec) {
 }  // namespace
 
 void BindValues(py::module_& m) {
+    const py::module_ dt = py::module_::import("datetime");
+    g_dt.datetime = py::object(dt.attr("datetime")).release().ptr();
+    g_dt.timedelta = py::object(dt.attr("timedelta")).release().ptr();
+    g_dt.epoch =
+        dt.attr("datetime")(1970, 1, 1, py::arg("tzinfo") = dt.attr("timezone").attr("utc"))
+            .release()
+            .ptr();
+
     py::class_<KRStvValue>(
         m, "Value",
         "A value type with the canonical text of that type. Immutable; <, <=, >, >= are the "
@@ -342,10 +352,7 @@ void BindValues(py::module_& m) {
                                "The 100 ns count of a TIME (since 1970-01-01T00:00:00Z) or "
                                "DURATION value; TypeError for other types.")
         .def("is_empty", &KRStvValue::IsEmpty)
-        // The value of any tick count, beyond what datetime holds too (for the tests).
-        .def_static(
-            "_of_native",
-            [](const Int32& type, const py::object& obj) { return OfNative(TypeArg(type), obj); })
+        .def_static("_of_native", &OfNative)
         .def("to_python", &ToPython,
              "The value as Python's own object: bool, int, float, an aware datetime (UTC) for "
              "TIME, a timedelta for DURATION, str for the text types and INVALID. The empty "
@@ -418,14 +425,6 @@ void BindValues(py::module_& m) {
         },
         py::arg("type"), py::arg("text"),
         "Whether `text` reads as `type` (the empty text reads as every type).");
-
-    const py::module_ dt = py::module_::import("datetime");
-    g_dt.datetime = py::object(dt.attr("datetime")).release().ptr();
-    g_dt.timedelta = py::object(dt.attr("timedelta")).release().ptr();
-    g_dt.epoch =
-        dt.attr("datetime")(1970, 1, 1, py::arg("tzinfo") = dt.attr("timezone").attr("utc"))
-            .release()
-            .ptr();
 }
 
 }  // namespace KRStvPy
