@@ -16,10 +16,14 @@ if(runtimes STREQUAL "")
     return()
 endif()
 list(JOIN runtimes ":" preload)
+# A daemon thread that CPython ends at exit (pthread_exit) unwinds through the extension: UBSan
+# takes pybind11's catch of the unwinding for a null reference, and ASan's runtime trips over
+# its own local on the stack the unwinding left poisoned (tests/ubsan.supp, tests/asan.supp).
+# The null check is made recoverable in the extension, so that this one place can be suppressed.
 set(sanitized_env
     "LD_PRELOAD=${preload}"
-    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1:suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tests/asan.supp"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tests/ubsan.supp"
     PYTHONMALLOC=malloc PYTHONDONTWRITEBYTECODE=1)
 add_test(NAME python_tests_sanitized
     COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
@@ -50,8 +54,11 @@ function(krstv_torture_test name dir)
     set_tests_properties(${name} PROPERTIES TIMEOUT 0)
 endfunction()
 krstv_torture_test(python_torture_sanitized "${CMAKE_CURRENT_BINARY_DIR}")
+target_compile_options(krstv_python_common PRIVATE -fsanitize-recover=null)
+target_compile_options(krstv_python PRIVATE -fsanitize-recover=null)
 if(krstv_fast_path)
     krstv_python_package(krstv_python_plain "${CMAKE_CURRENT_BINARY_DIR}/plain" OFF)
+    target_compile_options(krstv_python_plain PRIVATE -fsanitize-recover=null)
     add_test(NAME python_tests_sanitized_plain
         COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
             ${sanitized_env}

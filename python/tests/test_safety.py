@@ -32,7 +32,8 @@ def run(code: str, timeout: float = 120) -> str:
     done = subprocess.run([sys.executable, "-c", PRELUDE + textwrap.dedent(code)],
                           capture_output=True, text=True, timeout=timeout, env=dict(os.environ))
     assert done.returncode == 0, f"status {done.returncode}\n{done.stderr[-3000:]}"
-    assert "Sanitizer" not in done.stderr, done.stderr[-3000:]
+    for report in ("Sanitizer", "runtime error"):  # ASan's, UBSan's
+        assert report not in done.stderr, done.stderr[-3000:]
     return done.stdout
 
 
@@ -238,6 +239,7 @@ def test_daemon_threads_that_change_containers_end_quietly_at_exit() -> None:
     for child in children:
         out, err = child.communicate(timeout=300)
         assert child.returncode == 0 and out == "ok\n", err[-3000:]
+        assert "Sanitizer" not in err and "runtime error" not in err, err[-3000:]
 
 
 def test_the_guard_checks_every_bound_base() -> None:

@@ -446,7 +446,8 @@ def exit_runs(runs: int, seed: int) -> int:
     for i in range(runs):
         done = subprocess.run([sys.executable, "-c", EXIT_CHILD.format(here=here, seed=seed + i)],
                               capture_output=True, text=True, timeout=300)
-        if done.returncode != 0 or "Sanitizer" in done.stderr:
+        reports = ("Sanitizer", "runtime error")  # ASan's, UBSan's
+        if done.returncode != 0 or any(r in done.stderr for r in reports):
             bad += 1
             print(f"exit run {i}: status {done.returncode}\n{done.stderr[-2000:]}",
                   file=sys.stderr)
