@@ -78,8 +78,9 @@ public:
 
     /// Reads a values document against `stvs`: each entry names a variable of `stvs` (of several
     /// with one name, the one its "nameIndex" counts in handle order; without one, the lowest
-    /// handle, with a warning) and gives a text that the variable must
-    /// accept (KRStvValueCheckerContainer::CheckText); "key": -1 is the same as no key. On success
+    /// handle, with a warning) and gives a text that must read as the variable's value type
+    /// (KRStvValueCheckerContainer::CheckText; one that the variable would refuse as input is
+    /// read as it stands, with a warning); "key": -1 is the same as no key. On success
     /// the values are appended to *pValues in document order; on an error *pValues is left
     /// alone. A null pValues only checks the document.
     static bool ReadValues(std::string_view document, const KRStvStorageVariableContainer& stvs,

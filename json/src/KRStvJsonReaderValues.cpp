@@ -94,9 +94,12 @@ public:
                                    Quoted(ValueTypeName(stv->GetValueType())));
                 return;
             default:
-                m_nodes->Error(nodes[found[1]], valuePointer,
-                               Quoted(text) + L" is not allowed for the variable " + Quoted(name));
-                return;
+                // The value reads, and a value container holds it as it stands (the writer writes
+                // what it holds), only the variable would refuse it as input.
+                m_nodes->Warning(nodes[found[1]], valuePointer,
+                                 Quoted(text) + L" is not allowed for the variable " +
+                                     Quoted(name) + L"; it is read as it stands");
+                break;
         }
         if (m_pMapping != nullptr) {
             const std::pair<std::int32_t, std::int32_t> pair(value.m_hstv, value.m_lKey);

@@ -1035,6 +1035,8 @@ TEST_F(KRStvJsonValuesTest, TheWriterWritesTheCanonicalTextOfTheVariablesValueTy
               "\"number\",\n      \"value\": \"100\"\n    }\n  ]\n}\n");
 }
 
+// A text that does not read is an error; one that reads but that the variable would refuse as
+// input is held as it stands (a value container holds it, and the writer writes it): a warning.
 TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
     EXPECT_EQ(
         Problems(Values(R"({"variable": "nobody", "value": "1"},)"
@@ -1053,12 +1055,12 @@ TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
         (std::vector<std::wstring>{
             L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
             L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
-            L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
-            L"\"number\"",
-            L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
-            L"\"choice\"",
-            L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
-            L"\"number\"",
+            L"line 4, column 33, /values/2/value: warning: \"126\" is not allowed for the "
+            L"variable \"number\"; it is read as it stands",
+            L"line 5, column 33, /values/3/value: warning: \"Red\" is not allowed for the "
+            L"variable \"choice\"; it is read as it stands",
+            L"line 6, column 33, /values/4/value: warning: \"\" is not allowed for the variable "
+            L"\"number\"; it is read as it stands",
             L"line 7, column 32, /values/5/value: expected a string, found a number",
             L"line 7, column 42, /values/5/key: expected an integer, found a string",
             L"line 7, column 47, /values/5/Key: unknown field \"Key\" (did you mean \"key\"?)",
