@@ -34,7 +34,7 @@ enum EJsonSeverity : std::int32_t {
 struct KRSTVJSON_API KRStvJsonProblem {
     /// Line and column, both 1-based, the column in Unicode characters of the line (lines end at
     /// LF, CRLF or a lone CR; a byte order mark takes no column); 0 when the problem has no
-    /// position (a file that cannot be read, CheckProperties). Every problem of a document has.
+    /// position (a file that cannot be read, CheckProperties); every problem of a document has one.
     ///@{
     std::int32_t m_lLine = 0;
     std::int32_t m_lColumn = 0;

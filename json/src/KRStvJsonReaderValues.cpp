@@ -131,9 +131,9 @@ public:
     std::vector<KRStvJsonValue>& GetValues() noexcept { return m_values; }
 
 private:
-    // The handles of the variables of a name, ascending (a container may hold a name twice);
-    // asked of the container once a name, so that many values of one shared name cost no more
-    // than one each.
+    // The handles of the variables of a name, ascending (a container may hold a name twice),
+    // asked of the container once a name: many values of one name, shared by many variables,
+    // cost no more than one each.
     const std::vector<std::int32_t>& HandlesOf(const std::wstring& name) {
         const auto known = m_handles.find(name);
         if (known != m_handles.end()) {
