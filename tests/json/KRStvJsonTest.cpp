@@ -1732,6 +1732,23 @@ TEST(KRStvJsonSharedNamesTest, NameIndexNamesEachVariableOfASharedNameAndSurvive
     ASSERT_EQ(read.size(), 1U);
     EXPECT_EQ(read[0].m_hstv, 1);
     EXPECT_EQ(problems.size(), 1U);
+
+    // Many values of the same names, in every order: each back at its own variable.
+    std::vector<KRStvJsonValue> many;
+    for (std::int32_t i = 0; i < 300; ++i) {
+        const std::int32_t h = (i * 7) % 4;
+        many.push_back({h, i, KRStvValue(h == 3 ? Stv::eVtDouble : Stv::eVtInt, L"1")});
+    }
+    const std::string manyWritten = KRStvJsonWriter::WriteValues(stvs, many);
+    read.clear();
+    problems.clear();
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(manyWritten, stvs, &read, &problems));
+    EXPECT_TRUE(problems.empty()) << ShowAll(Shown(problems));
+    ASSERT_EQ(read.size(), many.size());
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        EXPECT_EQ(read[i].m_hstv, many[i].m_hstv) << i;
+        EXPECT_EQ(read[i].m_lKey, many[i].m_lKey) << i;
+    }
 }
 
 }  // namespace
