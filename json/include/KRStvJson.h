@@ -114,9 +114,9 @@ public:
 
     /// The errors of meaning and the warnings of one definition, as the reader finds them in a
     /// user, stream or physical stream variable: pointers relative to the variable ("/range"),
-    /// no positions. The one error: a value type without a name (no document can say it).
-    /// Warnings, for what the library holds but will not do what it seems to: scope 0, the value
-    /// type or predefinition type "invalid", an inverted range or a NaN bound, a precision
+    /// no positions. No errors: a definition holds nothing a document cannot say. Warnings, for
+    /// what the library holds but will not do what it seems to: scope 0, a value type without a
+    /// name, the value type or predefinition type "invalid", an inverted range or a NaN bound, a precision
     /// outside -1 to 99 (what the number formatter takes), NaN among the numbers of a double's
     /// list (it equals no number), predefined strings, numbers or a range that neither the value
     /// type's checker nor its formatter reads, a list of doubles without labels, predefinition

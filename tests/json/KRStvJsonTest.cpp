@@ -632,7 +632,8 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
              R"( "range": [0, 1], "update": true, "mask": {}})"),
          {L"line 2, column 26, /variables/0/name: expected a string, found a number",
           L"line 2, column 38, /variables/0/scope: expected an integer, found a string",
-          L"line 2, column 56, /variables/0/valueType: expected a name, found a number",
+          L"line 2, column 56, /variables/0/valueType: the value type 2 is written by its "
+          L"name, \"double\"",
           L"line 2, column 74, /variables/0/description: expected a string, found null",
           L"line 3, column 14, /variables/0/editable: expected a boolean, found a string",
           L"line 3, column 49, /variables/0/predefinedStrings/1: expected a string, found a number",
@@ -836,7 +837,8 @@ TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinitio
         rows.push_back(
             {"a value type without a name, scope 0, precision 1000",
              p,
-             {L"/valueType: the value type 8 has no name",
+             {L"/valueType: warning: the value type 8 has no name: no checker or formatter "
+              L"reads its values",
               L"/scope: warning: scope 0 makes the definition invalid",
               L"/precision: warning: the precision 1000 is outside -1 (not set) to 99"}});
     }
@@ -1749,6 +1751,22 @@ TEST(KRStvJsonSharedNamesTest, NameIndexNamesEachVariableOfASharedNameAndSurvive
         EXPECT_EQ(read[i].m_hstv, many[i].m_hstv) << i;
         EXPECT_EQ(read[i].m_lKey, many[i].m_lKey) << i;
     }
+}
+
+TEST(KRStvJsonRoundTripTest, AValueTypeWithoutANameIsWrittenAsItsNumberAndReadBackWithAWarning) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"v", L"", kScope, static_cast<Stv::EValueType>(8), true, true)));
+    const std::string written = KRStvJsonWriter::WriteDefinitions(stvs);
+    EXPECT_NE(written.find("\"valueType\": 8,"), std::string::npos) << written;
+    DefinitionsRead read = ReadDefs(written);
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    EXPECT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{L"line 11, column 20, /variables/0/valueType: warning: "
+                                         L"the value type 8 has no name: no checker or formatter "
+                                         L"reads its values"}));
+    ExpectSameContainers(stvs, *read.m_stvs);
+    EXPECT_EQ(KRStvJsonWriter::WriteDefinitions(*read.m_stvs), written);
 }
 
 }  // namespace
