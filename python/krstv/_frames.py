@@ -192,8 +192,10 @@ def _cells(np: Any, pd: Any, vt: ValueType, array: Any, present: Any) -> Any:
         return pd.arrays.DatetimeArray(array, dtype=pd.DatetimeTZDtype(tz="UTC"))
     if vt == ValueType.DURATION:
         return pd.arrays.TimedeltaArray(array)
-    if whole:
+    if whole and not (vt == ValueType.DOUBLE and np.isnan(array).any()):
         return array
+    # A NaN value stays a value in Float64, apart from its missing cells (which plain float64
+    # would show as NaN too).
     missing = ~present
     if vt == ValueType.BOOL:
         return pd.arrays.BooleanArray(array, missing)
@@ -344,6 +346,10 @@ def _texts(np: Any, pd: Any, var: StorageVariable, column: Any) -> list[Any]:
                 raise TypeError(f"a {type(cell).__name__} is no text")
             if hasattr(cell, "item") and not isinstance(cell, (bool, int, float)):
                 cell = cell.item()
+            if vt in (ValueType.INT, ValueType.INT_OR_NONE) and type(cell) is int:
+                # Its text, which check_text reads (UNREADABLE outside 32 bits).
+                out[i] = str(cell)
+                continue
             out[i] = Value.from_python(cell, vt).text
         except (TypeError, ValueError, OverflowError) as e:
             out[i] = _Refused(repr(cell), str(e))

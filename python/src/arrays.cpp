@@ -392,8 +392,8 @@ py::tuple CheckArray(const PyVar* var, const py::object& texts, bool display) {
 // None, text or None, check result or None, why).
 py::tuple Problem(std::int32_t key, std::int32_t hstv, const KRStvStorageVariable* stv,
                   const std::wstring* text, py::object result, const char* why) {
-    return py::make_tuple(key, hstv, stv ? py::object(ToStr(stv->GetName())) : py::object(),
-                          text ? py::object(ToStr(*text)) : py::object(), std::move(result),
+    return py::make_tuple(key, hstv, stv ? py::object(ToStr(stv->GetName())) : py::object(py::none()),
+                          text ? py::object(ToStr(*text)) : py::object(py::none()), std::move(result),
                           why);
 }
 
