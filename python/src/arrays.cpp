@@ -12,8 +12,6 @@
 #include "KRGenTime.h"
 #include "KRStvPy.h"
 
-#include <pybind11/numpy.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +20,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <pybind11/numpy.h>
 
 namespace KRStvPy {
 namespace {
@@ -392,9 +392,9 @@ py::tuple CheckArray(const PyVar* var, const py::object& texts, bool display) {
 // None, text or None, check result or None, why).
 py::tuple Problem(std::int32_t key, std::int32_t hstv, const KRStvStorageVariable* stv,
                   const std::wstring* text, py::object result, const char* why) {
-    return py::make_tuple(key, hstv, stv ? py::object(ToStr(stv->GetName())) : py::object(py::none()),
-                          text ? py::object(ToStr(*text)) : py::object(py::none()), std::move(result),
-                          why);
+    return py::make_tuple(
+        key, hstv, stv ? py::object(ToStr(stv->GetName())) : py::object(py::none()),
+        text ? py::object(ToStr(*text)) : py::object(py::none()), std::move(result), why);
 }
 
 // to_dataframe's engine: (keys ascending, columns, problems); a column is (variable handle,

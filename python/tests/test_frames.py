@@ -181,3 +181,46 @@ def test_bad_frames(frame: pd.DataFrame, match: str) -> None:
 def test_not_a_frame() -> None:
     with pytest.raises(TypeError, match="DataFrame"):
         krstv.from_dataframe({"v": [1]}, container())  # type: ignore[arg-type]
+
+
+USAGE = '''
+    import numpy as np
+    import numpy.typing as npt
+    import pandas as pd  # type: ignore[import]
+    import krstv
+    from krstv import CheckedArray, ValueCheckError, ValueCheckProblem
+
+    def use(c: krstv.StorageVariableContainer, v: krstv.StorageVariable,
+            texts: npt.NDArray[np.str_]) -> int:
+        got: CheckedArray = krstv.check_array(v, texts, display=True)
+        results: npt.NDArray[np.int8] = got.results
+        also = krstv.check_array(None, ["1", "2"]).values
+        shown: list[str] = [] if got.display is None else list(got.display)
+        values, mapping = krstv.load_values("{}", c)
+        frame: pd.DataFrame = krstv.to_dataframe(c, values, mapping, empty_as_missing=True)
+        try:
+            back: tuple[krstv.ValueContainer, krstv.KeyMapping] = krstv.from_dataframe(frame, c)
+        except ValueCheckError as e:
+            problems: list[ValueCheckProblem] = e.problems
+            first: krstv.CheckResult | None = problems[0].result
+            return len(problems) + (0 if first is None else int(first))
+        return int(results.sum()) + len(also) + len(shown) + len(back[0])
+'''
+
+
+def test_stubs_pass_mypy_strict(tmp_path: pathlib.Path) -> None:
+    import os
+    import subprocess
+    import sys
+    import textwrap
+
+    pytest.importorskip("mypy")
+    package = pathlib.Path(krstv.__file__).resolve().parent
+    usage = tmp_path / "usage.py"
+    usage.write_text(textwrap.dedent(USAGE), encoding="utf-8")
+    env = {**os.environ, "MYPYPATH": str(package.parent)}
+    got = subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir=/dev/null",
+         str(package / "_frames.pyi"), str(usage)],
+        capture_output=True, text=True, env=env, check=False, timeout=300)
+    assert got.returncode == 0, got.stdout + got.stderr
