@@ -42,10 +42,19 @@ using Stv::EValueType;
 
 constexpr std::size_t kMaxTexts = 4;
 
+// Every value type, eVtInvalid, and numbers that name no type, from the library's own list.
 EValueType PickType(std::uint8_t b) {
-    static constexpr std::int32_t kTypes[] = {-1, 0, 1, 2, 3,  4,       5,
-                                              6,  7, 8, 9, -2, INT_MIN, INT_MAX};
-    return static_cast<EValueType>(kTypes[b % (sizeof kTypes / sizeof kTypes[0])]);
+    static const std::vector<std::int32_t> s_types = [] {
+        // In the order of the committed corpus: -1, the types, then the numbers without one.
+        std::vector<std::int32_t> types = {Stv::eVtInvalid};
+        types.insert(types.end(), Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
+        const std::int32_t end = Stv::GetValueTypeEnd();
+        for (const std::int32_t other : {end, end + 1, Stv::eVtInvalid - 1, INT_MIN, INT_MAX}) {
+            types.push_back(other);
+        }
+        return types;
+    }();
+    return static_cast<EValueType>(s_types[b % s_types.size()]);
 }
 
 std::string Show(const KRStvValue& v) {
@@ -257,9 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckFixedPoint(text);
         CheckCheckText(type, text);
         values.push_back(Make(type, text));
-        for (std::int32_t t = Stv::eVtBool; t <= Stv::eVtIntOrNone; ++t) {
+        for (const EValueType t : Stv::GetValueTypes()) {
             if (t != type) {
-                values.push_back(Make(static_cast<EValueType>(t), text));
+                values.push_back(Make(t, text));
             }
         }
     }

@@ -23,14 +23,11 @@ enum ECheckResult : std::int32_t {
     eCheckNoVariable = 3,  ///< there is no variable (a null pointer)
 };
 
-}  // namespace Stv
+/// The name of a check result, for messages and documents: "accepted", "unreadable",
+/// "not-allowed", "no-variable"; null for a number without a name.
+KRSTV_API const wchar_t* GetCheckResultName(ECheckResult result) noexcept;
 
-namespace Stv::detail {
-/// The library's table of value types, which names the checker of the container that serves
-/// each type. Defined inside the library only.
-template <EValueType T>
-struct ValueType;
-}  // namespace Stv::detail
+}  // namespace Stv
 
 /// Decides for one value type whether a value suits a variable. Check never changes the value
 /// or the variable, and ignores the value type that the value carries.
@@ -157,10 +154,15 @@ public:
     Stv::ECheckResult CheckText(const KRStvStorageVariable* variable, const std::wstring& text,
                                 KRStvValue* value) const;
 
-private:
-    template <Stv::EValueType T>
-    friend struct Stv::detail::ValueType;
+    /// CheckText as above, and in the same reading the display text: when the result is
+    /// eCheckAccepted and `display` is not null, *display becomes what
+    /// KRStvValueFormatterContainer::Instance()->Format gives for the variable and the value
+    /// (the text is not parsed again); otherwise *display is left alone. Equal to the
+    /// three-argument form followed by Format, for every value type.
+    Stv::ECheckResult CheckText(const KRStvStorageVariable* variable, const std::wstring& text,
+                                KRStvValue* value, std::wstring* display) const;
 
+private:
     KRStvValueCheckerNull m_checkerNull;
     KRStvValueCheckerDefault m_checkerBool;
     KRStvValueCheckerDefault m_checkerInt;

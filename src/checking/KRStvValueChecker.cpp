@@ -1,6 +1,7 @@
 #include "KRStvValueChecker.h"
 
 #include "KRGenConvert.h"
+#include "KRStvNameTable.h"
 #include "KRStvProperties.h"
 #include "KRStvStorageVariable.h"
 #include "KRStvValue.h"
@@ -11,10 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "checking/KRStvFormatDetail.h"
 #include "values/KRStvValueDetail.h"
 #include "values/KRStvValueTypes.h"
 
 namespace {
+
+constexpr Stv::detail::NameEntry kCheckResultNames[] = {{L"accepted", Stv::eCheckAccepted},
+                                                        {L"unreadable", Stv::eCheckUnreadable},
+                                                        {L"not-allowed", Stv::eCheckNotAllowed},
+                                                        {L"no-variable", Stv::eCheckNoVariable}};
 
 // The value's payload, read in place: a check only reads it.
 const KRStvValueData& PayloadOf(const KRStvValue& value) noexcept {
@@ -60,40 +67,64 @@ bool IsTextAllowed(const KRStvStorageVariable& variable, const std::wstring& tex
     return std::find(strings.begin(), strings.end(), text) != strings.end();
 }
 
-// The class of the checker that serves T, as the table of value types names it.
+// The checker kind that serves T, as the table of value types names it.
 template <Stv::EValueType T>
-using CheckerOf = std::remove_cvref_t<decltype(std::declval<const KRStvValueCheckerContainer&>().*
-                                               Stv::detail::ValueType<T>::kChecker)>;
+constexpr Stv::detail::ECheckKind kCheckOf = Stv::detail::ValueType<T>::kCheck;
 
 // The decision of the checker that serves T on a payload that has been read: `v` is what it
 // read as, null for the empty payload. Check reads and then decides with this, and so does
 // CheckText, which has read the text once already.
 template <Stv::EValueType T, class N>
 bool IsAllowedAs(const KRStvStorageVariable& variable, const N* v) {
-    if constexpr (std::is_same_v<CheckerOf<T>, KRStvValueCheckerDouble>) {
+    using Stv::detail::ECheckKind;
+    if constexpr (kCheckOf<T> == ECheckKind::eDouble) {
         // The empty payload reads as the type, but the double checker wants a number.
         return v != nullptr && IsDoubleAllowed(variable, *v);
-    } else if constexpr (std::is_same_v<CheckerOf<T>, KRStvValueCheckerText>) {
+    } else if constexpr (kCheckOf<T> == ECheckKind::eText) {
         // The empty payload reads as the empty text, the type's default.
         return IsTextAllowed(variable, v != nullptr ? *v : Stv::detail::ValueType<T>::Default());
     } else {
         // The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty
         // payload, and any text that reads as the type, which the reading has established.
-        static_assert(std::is_same_v<CheckerOf<T>, KRStvValueCheckerDefault>);
+        static_assert(kCheckOf<T> == ECheckKind::eDefault);
         return true;
     }
 }
 
+// What the formatter container shows for a value of the variable's type T that read as `v`
+// (not empty), whose stored form is `stored`: the formatter of the kind of T, given the reading.
+template <Stv::EValueType T, class N>
+std::wstring DisplayAs(const KRStvStorageVariable& variable, const N& v,
+                       const std::wstring& stored) {
+    using Stv::detail::EFormatKind;
+    constexpr EFormatKind kind = Stv::detail::ValueType<T>::kFormat;
+    if constexpr (kind == EFormatKind::eBoolean) {
+        return Stv::detail::FormatBoolean(variable, v);
+    } else if constexpr (kind == EFormatKind::eDouble) {
+        return Stv::detail::FormatDouble(variable, v);
+    } else if constexpr (kind == EFormatKind::eTime) {
+        return Stv::detail::FormatTime(variable, v);
+    } else if constexpr (kind == EFormatKind::eDuration) {
+        return Stv::detail::FormatDuration(variable, v);
+    } else {
+        static_assert(kind == EFormatKind::ePayload);
+        return stored;  // the payload as it is stored
+    }
+}
+
 // CheckText for a variable of type T: the text read once, then the verdict of the checker that
-// serves T; when `value` is not null, the value of the stored form is moved in last (left
-// alone when the text does not read).
+// serves T; when `value` is not null, the value of the stored form is moved in last, and when
+// `display` is not null and the text is accepted, the display text before it (both left alone
+// when the text does not read; the display also when it is not allowed).
 template <Stv::EValueType T>
 Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::wstring& text,
-                              KRStvValue* value) {
+                              KRStvValue* value, std::wstring* display) {
     using VT = Stv::detail::ValueType<T>;
     bool allowed = false;
     std::wstring stored;
+    std::wstring shown;
     if (text.empty()) {
+        // Every formatter shows the empty payload as the empty text.
         allowed = IsAllowedAs<T>(variable, static_cast<const typename VT::Native*>(nullptr));
     } else if constexpr (VT::kText) {
         // Reading a payload as text never fails and gives the text itself.
@@ -101,16 +132,26 @@ Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::w
         if (value != nullptr) {
             stored = text;
         }
+        if (display != nullptr && allowed) {
+            shown = DisplayAs<T>(variable, text, text);
+        }
     } else {
         typename VT::Native v = VT::Preset();
         if (!Gen::convert<typename VT::Native>(text, &v)) {
             return Stv::eCheckUnreadable;
         }
         allowed = IsAllowedAs<T>(variable, &v);
-        if (value != nullptr) {
+        const bool show = display != nullptr && allowed;
+        if (value != nullptr || (show && VT::kFormat == Stv::detail::EFormatKind::ePayload)) {
             // Gen's canonical text reads again as the same value: the check holds for it too.
             stored = VT::Write(v);
         }
+        if (show) {
+            shown = DisplayAs<T>(variable, v, stored);
+        }
+    }
+    if (display != nullptr && allowed) {
+        *display = std::move(shown);
     }
     if (value != nullptr) {
         Stv::detail::KRStvValuePayload::Set(value, T, std::move(stored));
@@ -121,8 +162,8 @@ Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::w
 // Check of the checker that serves type T: the same decision on the value's payload.
 template <Stv::EValueType T>
 bool CheckPayloadAs(const KRStvStorageVariable* variable, const KRStvValue& value) {
-    return variable != nullptr &&
-           CheckTextAs<T>(*variable, PayloadOf(value).m_str, nullptr) == Stv::eCheckAccepted;
+    return variable != nullptr && CheckTextAs<T>(*variable, PayloadOf(value).m_str, nullptr,
+                                                 nullptr) == Stv::eCheckAccepted;
 }
 
 }  // namespace
@@ -177,7 +218,30 @@ const KRStvValueChecker* KRStvValueCheckerContainer::GetChecker(Stv::EValueType 
     return Stv::detail::VisitValueType(
         type,
         [this](auto tag) -> const KRStvValueChecker* {
-            return &(this->*Stv::detail::ValueTypeOf<decltype(tag)>::kChecker);
+            constexpr Stv::EValueType T = decltype(tag)::value;
+            using Stv::detail::ECheckKind;
+            if constexpr (kCheckOf<T> == ECheckKind::eDouble) {
+                return &m_checkerDouble;
+            } else if constexpr (kCheckOf<T> == ECheckKind::eText) {
+                return &m_checkerString;
+            } else if constexpr (T == Stv::eVtBool) {
+                return &m_checkerBool;
+            } else if constexpr (T == Stv::eVtInt) {
+                return &m_checkerInt;
+            } else if constexpr (T == Stv::eVtTime) {
+                return &m_checkerTime;
+            } else if constexpr (T == Stv::eVtDuration) {
+                return &m_checkerDuration;
+            } else if constexpr (T == Stv::eVtStringFree) {
+                return &m_checkerStringFree;
+            } else if constexpr (T == Stv::eVtIntOrNone) {
+                return &m_checkerIntOrNone;
+            } else {
+                // A type without a member of its own: one default checker of the type serves
+                // every container, as immutable as the members.
+                static const KRStvValueCheckerDefault s_checker(T);
+                return &s_checker;
+            }
         },
         [this]() -> const KRStvValueChecker* { return &m_checkerNull; });
 }
@@ -185,12 +249,21 @@ const KRStvValueChecker* KRStvValueCheckerContainer::GetChecker(Stv::EValueType 
 Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariable* variable,
                                                         const std::wstring& text,
                                                         KRStvValue* value) const {
+    return CheckText(variable, text, value, nullptr);
+}
+
+Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariable* variable,
+                                                        const std::wstring& text, KRStvValue* value,
+                                                        std::wstring* display) const {
     if (variable == nullptr) {
         return Stv::eCheckNoVariable;
     }
     const Stv::EValueType type = variable->GetValueType();
     return Stv::detail::VisitValueType(
-        type, [&](auto tag) { return CheckTextAs<decltype(tag)::value>(*variable, text, value); },
+        type,
+        [&](auto tag) {
+            return CheckTextAs<decltype(tag)::value>(*variable, text, value, display);
+        },
         [&] {
             // -1 reads every text and keeps it; any other number reads only the empty text.
             if (type != Stv::eVtInvalid && !text.empty()) {
@@ -198,9 +271,20 @@ Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariab
             }
             const KRStvValue made(type, text);
             const bool allowed = GetChecker(type)->Check(variable, made);
+            std::wstring shown;
+            if (display != nullptr && allowed) {
+                shown = made.GetAsString();  // the null formatter shows the payload
+            }
             if (value != nullptr) {
                 *value = made;
             }
+            if (display != nullptr && allowed) {
+                *display = std::move(shown);
+            }
             return allowed ? Stv::eCheckAccepted : Stv::eCheckNotAllowed;
         });
+}
+
+const wchar_t* Stv::GetCheckResultName(ECheckResult result) noexcept {
+    return detail::NameOfNumber(kCheckResultNames, result);
 }
