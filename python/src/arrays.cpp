@@ -313,7 +313,6 @@ py::tuple CheckArray(const PyVar* var, const py::object& texts, bool display) {
         shown = std::make_unique<Typed>(EKind::eText, n);
     }
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
-    const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
     const bool objects = values.Kind() == EKind::eText || display;
     const bool nogil = src.Plain() && !objects;
     std::wstring text;
@@ -334,7 +333,9 @@ py::tuple CheckArray(const PyVar* var, const py::object& texts, bool display) {
             return values.Set(i, text, type);
         }
         KRStvValue value;
-        const Stv::ECheckResult result = checkers->CheckText(stv.get(), text, &value);
+        std::wstring displayed;
+        const Stv::ECheckResult result =
+            checkers->CheckText(stv.get(), text, &value, shown ? &displayed : nullptr);
         res[i] = static_cast<std::int8_t>(result);
         const bool accepted = result == Stv::eCheckAccepted;
         if (values.Kind() == EKind::eText) {
@@ -345,8 +346,7 @@ py::tuple CheckArray(const PyVar* var, const py::object& texts, bool display) {
             return false;
         }
         if (shown) {
-            shown->SetObject(i, accepted ? StrOf(formatters->Format(0, stv.get(), value))
-                                         : StrOf(std::wstring()));
+            shown->SetObject(i, StrOf(accepted ? displayed : std::wstring()));
         }
         return true;
     };
