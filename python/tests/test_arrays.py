@@ -1,6 +1,7 @@
 """check_array: many texts checked into numpy arrays, against check_text text by text."""
 
 import _thread
+import signal
 import subprocess
 import sys
 import threading
@@ -68,6 +69,9 @@ def test_not_allowed_and_display() -> None:
     np.testing.assert_array_equal(got.values, [21.5, np.nan, np.nan, -40.0])
     assert got.display is not None and got.display.dtype == object
     assert got.display.tolist() == ["21.5 °C", "", "", "-40.0 °C"]
+    got = krstv.check_array(t, np.array(["125.0001", "21.5", "-1e3"]))
+    assert got.results.tolist() == [R.NOT_ALLOWED, R.ACCEPTED, R.NOT_ALLOWED]
+    np.testing.assert_array_equal(got.values, [np.nan, 21.5, np.nan])
     strings = var(VT.STRING, predefined_strings=["a", "b"], other_values_allowed=False)
     got = krstv.check_array(strings, ["a", "c"], display=True)
     assert got.results.tolist() == [R.ACCEPTED, R.NOT_ALLOWED]
@@ -258,15 +262,34 @@ def test_the_check_runs_without_the_gil() -> None:
 
 
 def test_ctrl_c_stops_a_long_check() -> None:
+    # Ctrl-C while the check runs: the handler runs inside the engine's call (before it
+    # returns or raises), not once it is done; nothing is returned.
     v = var(VT.DOUBLE)
     texts = np.broadcast_to(np.array(["1.25"]), (50_000_000,))
+    events = []
+
+    def profile(frame: object, event: str, arg: object) -> None:
+        if event.startswith("c_") and getattr(arg, "__name__", "") == "_check_array":
+            events.append(event)
+
+    def handler(signum: int, frame: object) -> None:
+        events.append("handler")
+        raise KeyboardInterrupt
+
     got = None
+    before = signal.signal(signal.SIGINT, handler)
     timer = threading.Timer(0.2, _thread.interrupt_main)
-    with pytest.raises(KeyboardInterrupt):
-        timer.start()
-        got = krstv.check_array(v, texts)
-    timer.join()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            timer.start()
+            sys.setprofile(profile)
+            got = krstv.check_array(v, texts)
+    finally:
+        sys.setprofile(None)
+        timer.join()
+        signal.signal(signal.SIGINT, before)
     assert got is None
+    assert events == ["c_call", "handler", "c_exception"]
 
 
 def test_import_without_numpy_and_pandas() -> None:

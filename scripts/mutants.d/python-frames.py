@@ -17,7 +17,7 @@ FAULTS = [
     ("arrays: lower bound of the ns span dropped", A,
      [("if (ticks > kMaxTicks || ticks < -kMaxTicks) {", "if (ticks > kMaxTicks) {")], False),
     ("arrays: empty INT_OR_NONE reads as 0", A,
-     [("type == Stv::eVtIntOrNone && text.empty() ? -1 : 0", "0")], False),
+     [("text.empty() ? -1 : 0", "text.empty() ? 0 : 0")], False),
     ("arrays: one NUL of the padding kept", A,
      [("while (n > 0 && (*text)[n - 1] == L'\\0') {", "while (n > 1 && (*text)[n - 1] == L'\\0') {")],
      False),
