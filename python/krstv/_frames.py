@@ -344,6 +344,16 @@ def _texts(np: Any, pd: Any, var: StorageVariable, column: Any) -> list[Any]:
         try:
             if vt in _TEXT_TYPES:
                 raise TypeError(f"a {type(cell).__name__} is no text")
+            if vt in (ValueType.TIME, ValueType.DURATION) and isinstance(
+                    cell, (pd.Timestamp, pd.Timedelta)):
+                # By its nanoseconds (UTC for a Timestamp): a datetime would drop them.
+                want = pd.Timestamp if vt == ValueType.TIME else pd.Timedelta
+                if not isinstance(cell, want):
+                    raise TypeError(f"a {type(cell).__name__} cannot be a value of {vt!r}")
+                if cell.value % 100:
+                    raise ValueError("not a whole number of 100 ns ticks")
+                out[i] = Value._of_native(vt, cell.value // 100).text
+                continue
             if hasattr(cell, "item") and not isinstance(cell, (bool, int, float)):
                 cell = cell.item()
             if vt in (ValueType.INT, ValueType.INT_OR_NONE) and type(cell) is int:

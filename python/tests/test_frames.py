@@ -149,12 +149,17 @@ def test_refused_cells_are_reported_all_at_once() -> None:
      ["2000-01-01T00:00:00Z"]),
     (pd.Series(pd.to_timedelta(["1 days 00:00:01", None])), VT.DURATION, ["1.00:00:01", None]),
     (pd.Series(["17", "x"], dtype="string"), VT.INT_OR_NONE, ["17", None]),
+    # Timestamps and Timedeltas in an object column, by their nanoseconds
+    (pd.Series([pd.Timestamp("2000-01-01T00:00:00.0000001Z"), None], dtype=object), VT.TIME,
+     ["2000-01-01T00:00:00.0000001Z", None]),
+    (pd.Series([pd.Timedelta(300, "ns"), pd.Timedelta(1, "ns")], dtype=object), VT.DURATION,
+     ["00:00:00.0000003", None]),
 ])
 def test_cells_of_each_kind(column: pd.Series, vt: VT, texts: list) -> None:
     c = container(("v", vt))
     frame = pd.DataFrame({"v": column})
     want = [(0, i, t) for i, t in enumerate(texts) if t is not None]
-    if "x" in column.tolist():
+    if "x" in column.tolist() or pd.Timedelta(1, "ns") in column.tolist():
         with pytest.raises(krstv.ValueCheckError):
             krstv.from_dataframe(frame, c)
         frame = frame.iloc[:1]
