@@ -20,6 +20,7 @@
 #include "KRStvValue.h"
 #include "KRStvValueChecker.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -61,12 +62,17 @@ std::string Show(const KRStvValue& v) {
     return "(" + std::to_string(v.GetType()) + ", \"" + Escape(v.GetAsString()) + "\")";
 }
 
+bool IsValueType(EValueType t) {
+    const Stv::ValueTypeList types = Stv::GetValueTypes();
+    return std::find(types.begin(), types.end(), t) != types.end();
+}
+
 bool IsTextType(EValueType t) {
-    return t == Stv::eVtString || t == Stv::eVtStringFree;
+    return Stv::detail::IsTextType(t);
 }
 
 bool IsNonTextType(EValueType t) {
-    return t >= Stv::eVtBool && t <= Stv::eVtIntOrNone && !IsTextType(t);
+    return IsValueType(t) && !IsTextType(t);
 }
 
 bool ReadsAsNaN(const KRStvValue& v) {
@@ -135,7 +141,11 @@ KRStvValue Make(EValueType type, const std::wstring& text) {
 
 void CheckFixedPoint(const std::wstring& text) {
     const KRStvValueData data(text);
-    for (std::int32_t n = -2; n <= 9; ++n) {
+    std::vector<std::int32_t> numbers = {Stv::eVtInvalid - 1, Stv::eVtInvalid};
+    numbers.insert(numbers.end(), Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
+    numbers.push_back(Stv::GetValueTypeEnd());
+    numbers.push_back(Stv::GetValueTypeEnd() + 1);
+    for (const std::int32_t n : numbers) {
         const auto type = static_cast<EValueType>(n);
         const KRStvValueData once = KRStvValueDataUtil::ConvertToType(type, data);
         const KRStvValueData twice = KRStvValueDataUtil::ConvertToType(type, once);

@@ -55,9 +55,8 @@ int main() {
                  container.GetHstvsByName(L"Operating mode").size());
 
     // Check and display in one reading.
-    const KRStvUserDefinedVariable level(Stv::Properties(L"Level", L"", kScope, Stv::eVtDouble,
-                                                         L"m", Stv::Notation(2, false), true,
-                                                         true));
+    const KRStvUserDefinedVariable level(Stv::Properties(
+        L"Level", L"", kScope, Stv::eVtDouble, L"m", Stv::Notation(2, false), true, true));
     KRStvValue value;
     std::wstring shown;
     const Stv::ECheckResult result =

@@ -84,10 +84,15 @@ TEST(KRStvValueCheckerContainerTest, TypesOutsideZeroToSevenGetTheNullChecker) {
 }
 
 TEST(KRStvValueCheckerContainerTest, EachTypeHasItsChecker) {
-    EXPECT_NE(dynamic_cast<const KRStvValueCheckerDouble*>(Checker(2)), nullptr);
-    EXPECT_NE(dynamic_cast<const KRStvValueCheckerText*>(Checker(3)), nullptr);
-    for (std::int32_t type : {0, 1, 4, 5, 6, 7}) {
-        EXPECT_NE(dynamic_cast<const KRStvValueCheckerDefault*>(Checker(type)), nullptr) << type;
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerDouble*>(Checker(Stv::eVtDouble)), nullptr);
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerText*>(Checker(Stv::eVtString)), nullptr);
+    // Every other type has a default checker of its own type.
+    for (const Stv::EValueType type : KRTest::ValueTypes()) {
+        if (type != Stv::eVtDouble && type != Stv::eVtString) {
+            const auto* checker = dynamic_cast<const KRStvValueCheckerDefault*>(Checker(type));
+            ASSERT_NE(checker, nullptr) << type;
+            EXPECT_TRUE(checker->Check(nullptr, KRStvValue())) << type;  // the empty payload
+        }
     }
     const std::vector<std::int32_t> numbers = KRTest::TypeNumbersWithInvalid();
     for (std::size_t a = 0; a < numbers.size(); ++a) {
