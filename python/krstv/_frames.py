@@ -181,6 +181,9 @@ def to_dataframe(
     data: dict[str, Any] = {}
     for h, name, vt, array, present in columns:
         label = _column(name, h) if name in shared else name
+        if label in data:
+            # A variable whose very name is another's "name [handle]": no column is lost.
+            label = _column(label, h)
         data[label] = _cells(np, pd, ValueType(vt), array, present)
     index = pd.Index(keys.astype(np.int64), name="key")
     return pd.DataFrame(data, index=index, copy=False)

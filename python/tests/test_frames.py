@@ -97,6 +97,11 @@ def test_a_name_used_twice() -> None:
     with pytest.raises(krstv.ValueCheckError) as e:
         krstv.from_dataframe(pd.DataFrame({"x": [1]}), c)
     assert "x [0]" in str(e.value)
+    # a variable named as another's column keeps its own column
+    c.add(krstv.create_user_defined_variable(krstv.Properties("x [0]", "", 1, VT.INT)))
+    mapping.add(3, 1, values.add("4"))
+    frame = krstv.to_dataframe(c, values, mapping)
+    assert frame.columns.tolist() == ["x [0]", "y", "x [2]", "x [0] [3]"]
 
 
 def test_entries_a_frame_cannot_hold() -> None:
