@@ -76,7 +76,8 @@ def main(path: str) -> None:
         info = runs["test_check_array_peak_memory"]["extra_info"]
         ratio = (info["input"] + info["peak"]) / (info["input"] + info["outputs"])
         print()
-        print(f"Peak memory of check_array on 1,000,000 doubles: input {info['input'] / 1e6:.1f} MB, "
+        print("Peak memory of check_array on 1,000,000 doubles: "
+              f"input {info['input'] / 1e6:.1f} MB, "
               f"outputs {info['outputs'] / 1e6:.1f} MB, allocated at the peak of the call "
               f"{info['peak'] / 1e6:.1f} MB: {ratio:.2f}× the arrays (goal ≤ 1.5×, "
               f"{'met' if ratio <= 1.5 else '**not met**'})")

@@ -10,7 +10,6 @@ import tracemalloc
 
 import numpy as np
 import pandas as pd
-import pytest
 
 import krstv
 
@@ -32,7 +31,8 @@ def double_texts(n: int) -> "np.ndarray":
 def time_texts(n: int) -> "np.ndarray":
     """Times of 2020 to 2023 in whole seconds and with fractions, in UTC ("Z")."""
     rng = np.random.default_rng(18)
-    seconds = np.datetime64("2020-01-01T00:00:00", "ms") + rng.integers(0, 4 * 365 * 86400 * 1000, n).astype("m8[ms]")
+    span = 4 * 365 * 86400 * 1000
+    seconds = np.datetime64("2020-01-01T00:00:00", "ms") + rng.integers(0, span, n).astype("m8[ms]")
     texts = np.datetime_as_string(seconds, unit="ms")
     texts[::2] = np.datetime_as_string(seconds[::2], unit="s")
     return np.char.add(texts, "Z")

@@ -67,7 +67,8 @@ def test_round_trip() -> None:
     c = container(*ALL)
     entries = [(0, 3, "false"), (1, 3, "-2147483648"), (2, 3, "-0"), (3, 3, ""),
                (4, 3, "1677-09-21T00:12:43.1452242Z"), (5, 3, "00:00:00.0000001"),
-               (6, 3, " blank "), (7, 3, "-1"), (2, 5, "1e+100"), (4, 5, "2262-04-11T23:47:16.8547758Z"),
+               (6, 3, " blank "), (7, 3, "-1"), (2, 5, "1e+100"),
+               (4, 5, "2262-04-11T23:47:16.8547758Z"),
                (2, -1, "nan"), (2, 9, "-inf"), (6, 9, "\u00e9\U0001f600")]
     values, mapping = mapping_of(entries)
     back = krstv.from_dataframe(krstv.to_dataframe(c, values, mapping), c)
