@@ -167,4 +167,5 @@ PYBIND11_MODULE(_krstv, m) {
     KRStvPy::BindChecking(m);
     KRStvPy::BindDocuments(m);
     KRStvPy::BindCollection(m);
+    KRStvPy::BindArrays(m);
 }
