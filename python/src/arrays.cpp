@@ -428,7 +428,13 @@ py::tuple FrameColumns(py::handle container, const KRStvValueContainer& values,
         while (last < entries.size() && entries[last].m_hstv == hstv) {
             ++last;
         }
-        const KRStvStorageVariable* stv = stvs.GetStv(hstv);
+        // A private copy, taken before any Python object is made: an allocation can start a
+        // collection whose finalizers replace or delete the variable in its container.
+        const KRStvStorageVariable* live = stvs.GetStv(hstv);
+        const std::unique_ptr<KRStvStorageVariable> copy =
+            live != nullptr ? std::make_unique<KRStvUserDefinedVariable>(live->GetProperties())
+                            : nullptr;
+        const KRStvStorageVariable* stv = copy.get();
         if (stv == nullptr) {
             for (std::size_t i = first; i < last; ++i) {
                 problems.append(Problem(entries[i].m_hstvValueKey, hstv, nullptr, nullptr,

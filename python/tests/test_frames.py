@@ -1,5 +1,6 @@
 """to_dataframe and from_dataframe: a key mapping as a table, and back."""
 
+import gc
 import pathlib
 
 import numpy as np
@@ -116,6 +117,32 @@ def test_entries_a_frame_cannot_hold() -> None:
     assert got == [(1, 0, "4x", R.UNREADABLE), (1, 1, "9999-01-01T00:00:00Z", None),
                    (1, 7, None, R.NO_VARIABLE), (2, 0, "", None), (2, 2, None, None)]
     assert isinstance(e.value, ValueError)
+
+
+def test_a_variable_deleted_by_a_collection_during_the_frame() -> None:
+    # Every cell is refused, so each makes a problem object; with a threshold of 1 each of those
+    # starts a collection, and one of them deletes the variable whose column is being read.
+    c = container(("i", VT.INT))
+    values, mapping = mapping_of([(0, k, "x") for k in range(2000)])
+    seen = []
+
+    def delete_in_the_200th_collection(phase: str, info: dict) -> None:
+        seen.append(phase)
+        if len(seen) == 400:
+            c.pop(0, None)
+
+    threshold = gc.get_threshold()
+    gc.callbacks.append(delete_in_the_200th_collection)
+    gc.set_threshold(1)
+    try:
+        with pytest.raises(krstv.ValueCheckError) as e:
+            krstv.to_dataframe(c, values, mapping)
+    finally:
+        gc.set_threshold(*threshold)
+        gc.callbacks.remove(delete_in_the_200th_collection)
+    assert 0 not in c and len(seen) > 400
+    assert len(e.value.problems) == 2000
+    assert {(p.variable, p.result) for p in e.value.problems} == {("i", R.UNREADABLE)}
 
 
 def test_empty_values_as_missing() -> None:
