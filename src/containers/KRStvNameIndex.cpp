@@ -55,11 +55,12 @@ std::size_t NameIndex::SlotOfHandle(std::int32_t h) const noexcept {
 
 std::size_t NameIndex::SlotOfEntry(std::uint32_t hash, std::int32_t h) const noexcept {
     const std::size_t mask = m_byName.size() - 1;
-    std::size_t i = HomeOf(hash);
-    while (m_byName[i].m_h != h || m_byName[i].m_hash != hash) {
-        i = (i + 1) & mask;
+    for (std::size_t i = HomeOf(hash); m_byName[i].m_hash != 0; i = (i + 1) & mask) {
+        if (m_byName[i].m_h == h && m_byName[i].m_hash == hash) {
+            return i;
+        }
     }
-    return i;
+    return m_byName.size();  // never, while both tables agree; no endless walk should they not
 }
 
 void NameIndex::PutEntry(const Entry& entry) noexcept {
@@ -160,6 +161,9 @@ void NameIndex::Replace(std::int32_t h, KRStvStorageVariable* pStv) {
     const std::uint32_t indexed = m_byHandle[slot].m_hash;
     const std::uint32_t hash = HashOf(pStv->GetName());
     const std::size_t at = SlotOfEntry(indexed, h);
+    if (at == m_byName.size()) {
+        return;
+    }
     if (hash == indexed) {
         m_byName[at].m_pStv = pStv;
         return;
@@ -174,7 +178,10 @@ void NameIndex::Erase(std::int32_t h) noexcept {
     if (slot == m_byHandle.size()) {
         return;
     }
-    TakeEntry(SlotOfEntry(m_byHandle[slot].m_hash, h));
+    const std::size_t at = SlotOfEntry(m_byHandle[slot].m_hash, h);
+    if (at != m_byName.size()) {
+        TakeEntry(at);
+    }
     TakeHandle(slot);
     --m_size;
 }

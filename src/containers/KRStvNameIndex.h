@@ -53,7 +53,7 @@ private:
     std::size_t HomeOfHandle(std::int32_t h) const noexcept;
     // The slot of h in m_byHandle, or the capacity when h is not indexed.
     std::size_t SlotOfHandle(std::int32_t h) const noexcept;
-    // The slot in m_byName of h indexed under hash (which it is).
+    // The slot in m_byName of h indexed under hash, or the capacity.
     std::size_t SlotOfEntry(std::uint32_t hash, std::int32_t h) const noexcept;
     void PutEntry(const Entry& entry) noexcept;
     void PutHandle(const HandleEntry& entry) noexcept;
