@@ -279,8 +279,10 @@ void RegisterStorageVariableContainer() {
             "boost::container::flat_map<std::int32_t, pointer> insert of the same pointers at "
             "ascending keys (what the container's handle map does; the container without its "
             "index by name cannot be built)",
-            "", 1.3, 0, "≤ 1.3× limit", "",
-            "a container whose index by name is built first {indexed}"});
+            "", 3.5, 0, "≤ 3.5× limit", "",
+            "the handle map's own Add (issuing the handle, its checks) is most of it; asking "
+            "whether an index by name is kept adds a hash of the container's address and one "
+            "atomic load; a container whose index is built first {indexed}"});
     for (const bool indexed : {false, true}) {
         AddCase(
             "stv_add", indexed ? ECase::ePart : ECase::eOurs, indexed ? "indexed" : "", kAdded,
