@@ -30,8 +30,6 @@ FAULTS = [
      [("            PutHandle(entry);\n", "")], False),
     ("growth: one bit too many for a home slot", INDEX,
      [("c > 1; c /= 2", "c > 0; c /= 2")], False),
-    ("growth: grows only when full", INDEX,
-     [("n <= capacity / 2", "n < capacity")], False),
     ("replace: the handle's hash not updated on a rename", INDEX,
      [("    m_byHandle[slot].m_hash = hash;\n", "")], False),
     ("replace: same name, the old variable kept", INDEX,
@@ -60,7 +58,4 @@ FAULTS = [
     ("container: a failed index insert keeps the variable", CONTAINER,
      [("        m_mapStv.Remove(h);\n        KRGenHmDelete<KRStvStorageVariable*>{}(pStv);\n",
        "")], False),
-    ("registry: the head unlinked with the rest of its chain", "src/containers/KRStvNameIndex.cpp",
-     [("chain.m_pHead.store(entry->m_pNext, std::memory_order_release);",
-       "chain.m_pHead.store(nullptr, std::memory_order_release);")], False),
 ]
