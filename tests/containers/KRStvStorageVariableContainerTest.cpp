@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -282,22 +283,30 @@ TEST_F(KRStvStorageVariableContainerTest, LookupByNameFollowsEntriesAndDeparture
 }
 
 // A variable renamed while stored is not found under its old name, and is found under the new
-// one once it is stored again under its handle.
+// one once it is stored again under its handle; one renamed before the first lookup, which
+// builds the index, is found under its new name at once.
 TEST_F(KRStvStorageVariableContainerTest, LookupByNameOfARenamedVariable) {
-    KRStvStorageVariableContainer container;
-    const std::int32_t h0 = container.AddStv(MakeNamed(L"old"));
-    const std::int32_t h1 = container.AddStv(MakeNamed(L"old"));
-    container.GetStv(h0)->SetName(L"new");
-    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
-    EXPECT_TRUE(container.SetStv(h0, container.GetStv(h0)));
-    EXPECT_EQ(container.GetHstvsByName(L"new"), Handles{h0});
-    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
-    // Renamed back before being stored again: found under the old name once more.
-    container.GetStv(h1)->SetName(L"other");
-    container.GetStv(h1)->SetName(L"old");
-    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
-    EXPECT_TRUE(container.DeleteStv(h0));
-    EXPECT_EQ(container.GetHstvsByName(L"new"), Handles());
+    for (const bool builtFirst : {false, true}) {
+        KRStvStorageVariableContainer container;
+        if (builtFirst) {
+            EXPECT_EQ(container.GetHstvsByName(L"old"), Handles());
+        }
+        const std::int32_t h0 = container.AddStv(MakeNamed(L"old"));
+        const std::int32_t h1 = container.AddStv(MakeNamed(L"old"));
+        container.GetStv(h0)->SetName(L"new");
+        EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1}) << builtFirst;
+        EXPECT_EQ(container.GetHstvsByName(L"new"), builtFirst ? Handles() : Handles{h0})
+            << builtFirst;
+        EXPECT_TRUE(container.SetStv(h0, container.GetStv(h0)));
+        EXPECT_EQ(container.GetHstvsByName(L"new"), Handles{h0}) << builtFirst;
+        EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1}) << builtFirst;
+        // Renamed back before being stored again: found under the old name once more.
+        container.GetStv(h1)->SetName(L"other");
+        container.GetStv(h1)->SetName(L"old");
+        EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1}) << builtFirst;
+        EXPECT_TRUE(container.DeleteStv(h0));
+        EXPECT_EQ(container.GetHstvsByName(L"new"), Handles()) << builtFirst;
+    }
 }
 
 // The index is built by the first lookup, from the variables stored by then, and kept from then
@@ -374,6 +383,24 @@ TEST_F(KRStvStorageVariableContainerTest, LookupByNameThroughGrowthAndDepartures
         }
     }
     EXPECT_EQ(container.GetStvHandles(), Handles());
+    // Handles set by hand, scattered over the whole range, also negative ones.
+    Handles scattered;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 400; ++i) {
+        x = x * 1103515245u + 12345u;
+        const auto h = static_cast<std::int32_t>(x);
+        if (!container.HasStv(h)) {
+            ASSERT_TRUE(container.SetStv(h, MakeNamed(L"scattered")));
+            scattered.insert(std::lower_bound(scattered.begin(), scattered.end(), h), h);
+        }
+    }
+    ASSERT_EQ(container.GetHstvsByName(L"scattered"), scattered);
+    while (!scattered.empty()) {
+        const std::size_t at = scattered.size() / 3;
+        ASSERT_TRUE(container.DeleteStv(scattered[at]));
+        scattered.erase(scattered.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_EQ(container.GetHstvsByName(L"scattered"), scattered);
+    }
 }
 
 // Each container has an index of its own, also when many live at once.

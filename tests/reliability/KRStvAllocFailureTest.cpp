@@ -299,6 +299,24 @@ TEST(AllocFailure, ContainerAddStv) {
     }
 }
 
+// The variable that makes the index by name grow: stored and indexed, or neither.
+TEST(AllocFailure, ContainerAddStvGrowingTheIndex) {
+    ForEachFailure(
+        [] {
+            auto c = FilledContainer(true);
+            c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"seventh")));
+            c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"eighth")));
+            return c;
+        },
+        [](Container& c) { c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"ninth"))); },
+        [](Container& c, bool failed) {
+            EXPECT_EQ(c->GetStvHandles().size(), failed ? 8u : 9u);
+            EXPECT_EQ(c->GetHstvsByName(L"name ninth long enough"),
+                      failed ? std::vector<std::int32_t>() : std::vector<std::int32_t>{8});
+            ExpectCacheIsTheTruth(*c);
+        });
+}
+
 TEST(AllocFailure, ContainerSetStv) {
     for (const bool cached : {false, true}) {
         // Under a new handle, below the others' types.
