@@ -114,6 +114,7 @@ void BindFactory(py::module_& m);
 void BindContainers(py::module_& m);
 void BindChecking(py::module_& m);
 void BindDocuments(py::module_& m);
+void BindArrays(py::module_& m);
 
 }  // namespace KRStvPy
 

@@ -166,4 +166,5 @@ PYBIND11_MODULE(_krstv, m) {
     KRStvPy::BindContainers(m);
     KRStvPy::BindChecking(m);
     KRStvPy::BindDocuments(m);
+    KRStvPy::BindArrays(m);
 }
