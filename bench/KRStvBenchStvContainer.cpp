@@ -1,5 +1,6 @@
-// Rows of the storage variable container: GetSysvHandle on a valid cache and GetUdvHandles
-// over 10^4 variables of all four kinds.
+// Rows of the storage variable container: GetSysvHandle on a valid cache, GetUdvHandles over
+// 10^4 variables of all four kinds, the lookup by name, and AddStv and the container's
+// destruction at 10^5 variables.
 #include "KRStvBench.h"
 #include "KRStvProperties.h"
 #include "KRStvStorageVariable.h"
@@ -8,7 +9,9 @@
 #include "KRStvVisitor.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/container/flat_map.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -125,8 +128,75 @@ struct NameFixture {
             queries.push_back(percent(rng) < 80 ? Definition(n).m_strName
                                                 : Definition(n).m_strName + L".Absent");
         }
+        container.GetHstvsByName(queries[0]);  // the index is built from here on
     }
 };
+
+using Clock = std::chrono::steady_clock;
+using HandleMap = boost::container::flat_map<std::int32_t, KRStvStorageVariable*>;
+constexpr std::size_t kAdded = 100'000;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// kAdded new user-defined variables, as a reader makes them.
+std::vector<KRStvStorageVariable*> NewVariables() {
+    static const std::vector<Stv::Properties> definitions = [] {
+        std::vector<Stv::Properties> all;
+        for (std::size_t i = 0; i < kAdded; ++i) {
+            all.push_back(Definition(i));
+        }
+        return all;
+    }();
+    std::vector<KRStvStorageVariable*> variables;
+    variables.reserve(kAdded);
+    for (const Stv::Properties& p : definitions) {
+        variables.push_back(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
+    }
+    return variables;
+}
+
+// A container of kAdded variables; with its index by name built when `indexed`, before they
+// enter or after.
+std::unique_ptr<KRStvStorageVariableContainer> Filled(bool indexed,
+                                                      Clock::duration* pAddTime = nullptr) {
+    const std::vector<KRStvStorageVariable*> variables = NewVariables();
+    auto container = std::make_unique<KRStvStorageVariableContainer>();
+    if (indexed) {
+        container->GetHstvsByName(L"");
+    }
+    const auto t0 = Clock::now();
+    for (KRStvStorageVariable* v : variables) {
+        benchmark::DoNotOptimize(container->AddStv(v));
+    }
+    if (pAddTime != nullptr) {
+        *pAddTime = Clock::now() - t0;
+    }
+    return container;
+}
+
+// The same variables under ascending keys in the map that holds a container's variables.
+std::unique_ptr<HandleMap> FilledMap(Clock::duration* pAddTime = nullptr) {
+    const std::vector<KRStvStorageVariable*> variables = NewVariables();
+    auto map = std::make_unique<HandleMap>();
+    const auto t0 = Clock::now();
+    std::int32_t h = 0;
+    for (KRStvStorageVariable* v : variables) {
+        map->emplace_hint(map->end(), h++, v);
+    }
+    if (pAddTime != nullptr) {
+        *pAddTime = Clock::now() - t0;
+    }
+    return map;
+}
+
+void DestroyMap(std::unique_ptr<HandleMap>& map) {
+    for (const auto& [h, v] : *map) {
+        delete v;
+    }
+    map.reset();
+}
 
 NameFixture& TheNameFixture() {
     static NameFixture* const fixture = new NameFixture();
@@ -204,6 +274,69 @@ void RegisterStorageVariableContainer() {
             benchmark::DoNotOptimize(pos);
         }
     });
+
+    AddRow({"stv_add", "AddStv of 10⁵ user-defined variables (per variable)",
+            "boost::container::flat_map<std::int32_t, pointer> insert of the same pointers at "
+            "ascending keys (what the container's handle map does; the container without its "
+            "index by name cannot be built)",
+            "", 3.5, 0, "≤ 3.5× limit", "",
+            "the handle map's own Add (issuing the handle, its checks) is most of it; asking "
+            "whether an index by name is kept adds a hash of the container's address and one "
+            "atomic load; a container whose index is built first {indexed}"});
+    for (const bool indexed : {false, true}) {
+        AddCase(
+            "stv_add", indexed ? ECase::ePart : ECase::eOurs, indexed ? "indexed" : "", kAdded,
+            [indexed](benchmark::State& state) {
+                for (auto _ : state) {
+                    Clock::duration added{};
+                    auto container = Filled(indexed, &added);
+                    state.SetIterationTime(std::chrono::duration<double>(added).count());
+                    container.reset();  // untimed
+                }
+            },
+            true);
+    }
+    AddCase(
+        "stv_add", ECase::eLimit, "", kAdded,
+        [](benchmark::State& state) {
+            for (auto _ : state) {
+                Clock::duration added{};
+                auto map = FilledMap(&added);
+                state.SetIterationTime(std::chrono::duration<double>(added).count());
+                DestroyMap(map);  // untimed
+            }
+        },
+        true);
+
+    AddRow({"stv_destroy",
+            "Destruction of a container of 10⁵ user-defined variables (per variable)",
+            "deleting the same variables out of a boost::container::flat_map<std::int32_t, "
+            "pointer> and freeing it",
+            "", 1.3, 0, "≤ 1.3× limit", "", "a container whose index by name is built {indexed}"});
+    for (const bool indexed : {false, true}) {
+        AddCase(
+            "stv_destroy", indexed ? ECase::ePart : ECase::eOurs, indexed ? "indexed" : "", kAdded,
+            [indexed](benchmark::State& state) {
+                for (auto _ : state) {
+                    auto container = Filled(indexed);
+                    const auto t0 = Clock::now();
+                    container.reset();
+                    state.SetIterationTime(Seconds(t0, Clock::now()));
+                }
+            },
+            true);
+    }
+    AddCase(
+        "stv_destroy", ECase::eLimit, "", kAdded,
+        [](benchmark::State& state) {
+            for (auto _ : state) {
+                auto map = FilledMap();
+                const auto t0 = Clock::now();
+                DestroyMap(map);
+                state.SetIterationTime(Seconds(t0, Clock::now()));
+            }
+        },
+        true);
 
     AddRow({"udv_handles", "GetUdvHandles over 10⁴ variables (per variable)",
             "a loop that reads a kind field of each object", "a loop of dynamic_cast", 3, 1,

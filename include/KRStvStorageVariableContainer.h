@@ -78,9 +78,11 @@ public:
     /// The handles of the variables named `name` (exactly, case counts), ascending; empty when
     /// there is none. From an index that AddStv, SetStv, DeleteStv and Clear keep, at amortised
     /// constant cost each, so a lookup costs one hash lookup of the name and one GetName per
-    /// variable of that name. A variable is indexed under the name it has when it enters: one
-    /// renamed while stored (through GetStv) is no longer found under its old name, and is
-    /// found under its new one after SetStv(h, GetStv(h)), which indexes it again.
+    /// variable of that name. The first lookup builds the index (one pass over the variables),
+    /// so that a container never asked pays nearly nothing for it. A variable is indexed under
+    /// the name it has when it enters, or at the first lookup if that comes later: one renamed
+    /// while stored (through GetStv) is no longer found under its old name, and is found under
+    /// its new one after SetStv(h, GetStv(h)), which indexes it again.
     std::vector<std::int32_t> GetHstvsByName(const std::wstring& name) const;
 
 private:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,99 +18,197 @@
 
 namespace Stv::detail {
 
-std::pair<NameIndex::ByName::iterator, bool> NameIndex::Reserve(const std::wstring& name) {
-    auto result = m_byName.try_emplace(name);
-    try {
-        result.first->second.reserve(result.first->second.size() + 1);
-    } catch (...) {
-        if (result.second) {
-            m_byName.erase(result.first);
-        }
-        throw;
+namespace {
+
+constexpr std::uint32_t kGolden = 0x9E3779B9u;  // 2^32 / golden ratio: spreads keys over slots
+constexpr std::size_t kMinCapacity = 16;
+
+}  // namespace
+
+std::uint32_t NameIndex::HashOf(const std::wstring& name) noexcept {
+    const std::uint64_t full = std::hash<std::wstring>{}(name);
+    const auto folded = static_cast<std::uint32_t>(full ^ (full >> 32));
+    return folded != 0 ? folded : 1;  // 0 marks a free slot
+}
+
+std::size_t NameIndex::HomeOf(std::uint32_t hash) const noexcept {
+    return static_cast<std::uint32_t>(hash * kGolden) >> m_shift;
+}
+
+std::size_t NameIndex::HomeOfHandle(std::int32_t h) const noexcept {
+    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(h) * kGolden) >> m_shift;
+}
+
+std::size_t NameIndex::SlotOfHandle(std::int32_t h) const noexcept {
+    const std::size_t capacity = m_byHandle.size();
+    if (capacity == 0) {
+        return 0;
     }
-    return result;
+    const std::size_t mask = capacity - 1;
+    for (std::size_t i = HomeOfHandle(h); m_byHandle[i].m_hash != 0; i = (i + 1) & mask) {
+        if (m_byHandle[i].m_h == h) {
+            return i;
+        }
+    }
+    return capacity;
 }
 
-void NameIndex::Put(ByName::iterator pos, std::int32_t h, KRStvStorageVariable* pStv) noexcept {
-    std::vector<Entry>& entries = pos->second;
-    const auto at = std::lower_bound(entries.begin(), entries.end(), h,
-                                     [](const Entry& e, std::int32_t x) { return e.m_h < x; });
-    entries.insert(at, Entry{h, pStv});  // within the capacity reserved: moves, allocates nothing
+std::size_t NameIndex::SlotOfEntry(std::uint32_t hash, std::int32_t h) const noexcept {
+    const std::size_t mask = m_byName.size() - 1;
+    for (std::size_t i = HomeOf(hash); m_byName[i].m_hash != 0; i = (i + 1) & mask) {
+        if (m_byName[i].m_h == h && m_byName[i].m_hash == hash) {
+            return i;
+        }
+    }
+    return m_byName.size();  // never, while both tables agree; no endless walk should they not
 }
 
-void NameIndex::Take(const std::wstring* pName, std::int32_t h) noexcept {
-    const auto pos = m_byName.find(*pName);
-    if (pos == m_byName.end()) {
+void NameIndex::PutEntry(const Entry& entry) noexcept {
+    const std::size_t mask = m_byName.size() - 1;
+    std::size_t i = HomeOf(entry.m_hash);
+    while (m_byName[i].m_hash != 0) {
+        i = (i + 1) & mask;
+    }
+    m_byName[i] = entry;
+}
+
+void NameIndex::PutHandle(const HandleEntry& entry) noexcept {
+    const std::size_t mask = m_byHandle.size() - 1;
+    std::size_t i = HomeOfHandle(entry.m_h);
+    while (m_byHandle[i].m_hash != 0) {
+        i = (i + 1) & mask;
+    }
+    m_byHandle[i] = entry;
+}
+
+// Backward shift: each later entry of the run that may sit in the freed slot (its home lies at
+// or before it, cyclically) moves there, so that no probe meets a gap before its key.
+void NameIndex::TakeEntry(std::size_t slot) noexcept {
+    const std::size_t mask = m_byName.size() - 1;
+    m_byName[slot].m_hash = 0;
+    for (std::size_t j = (slot + 1) & mask; m_byName[j].m_hash != 0; j = (j + 1) & mask) {
+        const std::size_t home = HomeOf(m_byName[j].m_hash);
+        if (((j - home) & mask) >= ((j - slot) & mask)) {
+            m_byName[slot] = m_byName[j];
+            m_byName[j].m_hash = 0;
+            slot = j;
+        }
+    }
+}
+
+void NameIndex::TakeHandle(std::size_t slot) noexcept {
+    const std::size_t mask = m_byHandle.size() - 1;
+    m_byHandle[slot].m_hash = 0;
+    for (std::size_t j = (slot + 1) & mask; m_byHandle[j].m_hash != 0; j = (j + 1) & mask) {
+        const std::size_t home = HomeOfHandle(m_byHandle[j].m_h);
+        if (((j - home) & mask) >= ((j - slot) & mask)) {
+            m_byHandle[slot] = m_byHandle[j];
+            m_byHandle[j].m_hash = 0;
+            slot = j;
+        }
+    }
+}
+
+void NameIndex::Grow(std::size_t n) {
+    const std::size_t capacity = m_byName.size();
+    if (capacity != 0 && n <= capacity / 2) {
         return;
     }
-    std::vector<Entry>& entries = pos->second;
-    entries.erase(
-        std::remove_if(entries.begin(), entries.end(), [h](const Entry& e) { return e.m_h == h; }),
-        entries.end());
-    if (entries.empty()) {
-        m_byName.erase(pos);
+    std::size_t grown = std::max(kMinCapacity, capacity);
+    unsigned bits = 0;
+    while (grown < 2 * n) {
+        grown *= 2;
     }
+    for (std::size_t c = grown; c > 1; c /= 2) {
+        ++bits;
+    }
+    std::vector<Entry> byName(grown, Entry{0, 0, nullptr});
+    std::vector<HandleEntry> byHandle(grown, HandleEntry{0, 0});
+    // Committed from here on without throwing.
+    byName.swap(m_byName);
+    byHandle.swap(m_byHandle);
+    m_shift = 32 - bits;
+    for (const Entry& entry : byName) {
+        if (entry.m_hash != 0) {
+            PutEntry(entry);
+        }
+    }
+    for (const HandleEntry& entry : byHandle) {
+        if (entry.m_hash != 0) {
+            PutHandle(entry);
+        }
+    }
+}
+
+void NameIndex::Reserve(std::size_t n) {
+    Grow(n);
 }
 
 void NameIndex::Insert(std::int32_t h, KRStvStorageVariable* pStv) {
-    const auto [pos, isNew] = Reserve(pStv->GetName());
-    try {
-        m_nameOf.emplace(h, &pos->first);
-    } catch (...) {
-        if (isNew) {
-            m_byName.erase(pos);
-        }
-        throw;
-    }
-    Put(pos, h, pStv);
+    const std::uint32_t hash = HashOf(pStv->GetName());
+    Grow(m_size + 1);
+    PutEntry(Entry{hash, h, pStv});
+    PutHandle(HandleEntry{h, hash});
+    ++m_size;
 }
 
 void NameIndex::Replace(std::int32_t h, KRStvStorageVariable* pStv) {
-    const auto known = m_nameOf.find(h);
-    if (known == m_nameOf.end()) {
+    const std::size_t slot = SlotOfHandle(h);
+    if (slot == m_byHandle.size()) {
         Insert(h, pStv);
         return;
     }
-    const std::wstring& name = pStv->GetName();
-    if (*known->second != name) {
-        const auto pos = Reserve(name).first;
-        Take(known->second, h);
-        known->second = &pos->first;
-        Put(pos, h, pStv);
+    const std::uint32_t indexed = m_byHandle[slot].m_hash;
+    const std::uint32_t hash = HashOf(pStv->GetName());
+    const std::size_t at = SlotOfEntry(indexed, h);
+    if (at == m_byName.size()) {
         return;
     }
-    for (Entry& entry : m_byName.find(name)->second) {
-        if (entry.m_h == h) {
-            entry.m_pStv = pStv;
-        }
+    if (hash == indexed) {
+        m_byName[at].m_pStv = pStv;
+        return;
     }
+    TakeEntry(at);
+    PutEntry(Entry{hash, h, pStv});  // into the slot just freed, or one as good
+    m_byHandle[slot].m_hash = hash;
 }
 
 void NameIndex::Erase(std::int32_t h) noexcept {
-    const auto known = m_nameOf.find(h);
-    if (known != m_nameOf.end()) {
-        Take(known->second, h);
-        m_nameOf.erase(known);
+    const std::size_t slot = SlotOfHandle(h);
+    if (slot == m_byHandle.size()) {
+        return;
     }
+    const std::size_t at = SlotOfEntry(m_byHandle[slot].m_hash, h);
+    if (at != m_byName.size()) {
+        TakeEntry(at);
+    }
+    TakeHandle(slot);
+    --m_size;
 }
 
 void NameIndex::Clear() noexcept {
-    m_nameOf.clear();
-    m_byName.clear();
+    if (m_size != 0) {
+        std::fill(m_byName.begin(), m_byName.end(), Entry{0, 0, nullptr});
+        std::fill(m_byHandle.begin(), m_byHandle.end(), HandleEntry{0, 0});
+        m_size = 0;
+    }
 }
 
 std::vector<std::int32_t> NameIndex::Find(const std::wstring& name) const {
     std::vector<std::int32_t> handles;
-    const auto pos = m_byName.find(name);
-    if (pos == m_byName.end()) {
+    if (m_size == 0) {
         return handles;
     }
-    handles.reserve(pos->second.size());
-    for (const Entry& entry : pos->second) {
+    const std::uint32_t hash = HashOf(name);
+    const std::size_t mask = m_byName.size() - 1;
+    for (std::size_t i = HomeOf(hash); m_byName[i].m_hash != 0; i = (i + 1) & mask) {
         // A variable renamed since it was indexed no longer answers to this name.
-        if (entry.m_pStv->GetName() == name) {
-            handles.push_back(entry.m_h);
+        if (m_byName[i].m_hash == hash && m_byName[i].m_pStv->GetName() == name) {
+            handles.push_back(m_byName[i].m_h);
         }
+    }
+    if (!std::is_sorted(handles.begin(), handles.end())) {
+        std::sort(handles.begin(), handles.end());
     }
     return handles;
 }
@@ -121,8 +220,8 @@ namespace {
 // that a container built or destroyed during static construction or destruction still finds
 // it; it allocates nothing but the indices themselves.
 struct Registered {
-    const KRStvStorageVariableContainer* m_pOwner;
-    Registered* m_pNext;
+    const KRStvStorageVariableContainer* m_pOwner = nullptr;
+    Registered* m_pNext = nullptr;
     NameIndex m_index;
 };
 
@@ -143,9 +242,12 @@ private:
     std::atomic<bool> m_bLocked{false};
 };
 
+// The head is written under the lock only. An owner may read it without the lock to learn that
+// it has no index: its own entry, once linked, stays in the chain until it unlinks it, so the
+// head is never null meanwhile.
 struct Chain {
     ChainLock m_lock;
-    Registered* m_pHead = nullptr;
+    std::atomic<Registered*> m_pHead{nullptr};
 };
 
 constexpr std::size_t kChains = 256;
@@ -163,39 +265,56 @@ Chain& ChainOf(const KRStvStorageVariableContainer* pOwner) noexcept {
 
 }  // namespace
 
-NameIndex& RegisterNameIndex(const KRStvStorageVariableContainer* pOwner) {
-    auto entry = std::make_unique<Registered>(Registered{pOwner, nullptr, NameIndex()});
+NameIndex* FindNameIndex(const KRStvStorageVariableContainer* pOwner) noexcept {
+    Chain& chain = ChainOf(pOwner);
+    if (chain.m_pHead.load(std::memory_order_acquire) == nullptr) {
+        return nullptr;
+    }
+    const std::lock_guard<ChainLock> lock(chain.m_lock);
+    for (Registered* entry = chain.m_pHead.load(std::memory_order_relaxed); entry != nullptr;
+         entry = entry->m_pNext) {
+        if (entry->m_pOwner == pOwner) {
+            return &entry->m_index;
+        }
+    }
+    return nullptr;
+}
+
+NameIndex& RegisterNameIndex(const KRStvStorageVariableContainer* pOwner,
+                             const std::function<void(NameIndex&)>& fill) {
+    auto entry = std::make_unique<Registered>();
+    entry->m_pOwner = pOwner;
+    fill(entry->m_index);
     Chain& chain = ChainOf(pOwner);
     const std::lock_guard<ChainLock> lock(chain.m_lock);
-    entry->m_pNext = chain.m_pHead;
-    chain.m_pHead = entry.get();
+    entry->m_pNext = chain.m_pHead.load(std::memory_order_relaxed);
+    chain.m_pHead.store(entry.get(), std::memory_order_release);
     return entry.release()->m_index;
 }
 
 void UnregisterNameIndex(const KRStvStorageVariableContainer* pOwner) noexcept {
     Chain& chain = ChainOf(pOwner);
+    if (chain.m_pHead.load(std::memory_order_acquire) == nullptr) {
+        return;
+    }
     Registered* found = nullptr;
     {
         const std::lock_guard<ChainLock> lock(chain.m_lock);
-        for (Registered** link = &chain.m_pHead; *link != nullptr; link = &(*link)->m_pNext) {
-            if ((*link)->m_pOwner == pOwner) {
-                found = *link;
-                *link = found->m_pNext;
+        Registered* previous = nullptr;
+        for (Registered* entry = chain.m_pHead.load(std::memory_order_relaxed); entry != nullptr;
+             previous = entry, entry = entry->m_pNext) {
+            if (entry->m_pOwner == pOwner) {
+                found = entry;
+                if (previous == nullptr) {
+                    chain.m_pHead.store(entry->m_pNext, std::memory_order_release);
+                } else {
+                    previous->m_pNext = entry->m_pNext;
+                }
                 break;
             }
         }
     }
     delete found;
-}
-
-NameIndex& NameIndexOf(const KRStvStorageVariableContainer* pOwner) noexcept {
-    Chain& chain = ChainOf(pOwner);
-    const std::lock_guard<ChainLock> lock(chain.m_lock);
-    Registered* entry = chain.m_pHead;
-    while (entry->m_pOwner != pOwner) {  // registered by the owner's constructor
-        entry = entry->m_pNext;
-    }
-    return entry->m_index;
 }
 
 }  // namespace Stv::detail

@@ -31,10 +31,10 @@ private:
 }  // namespace
 
 KRStvStorageVariableContainer::KRStvStorageVariableContainer()
-    : m_mapStv(-1, 0, nullptr), m_bSysvCacheValid(false) {
-    Stv::detail::RegisterNameIndex(this);
-}
+    : m_mapStv(-1, 0, nullptr), m_bSysvCacheValid(false) {}
 
+// The name index is built by the first GetHstvsByName and kept from then on; until then each
+// change asks the registry only whether there is one.
 KRStvStorageVariableContainer::~KRStvStorageVariableContainer() {
     KRStvStorageVariableContainer::Clear();
     Stv::detail::UnregisterNameIndex(this);
@@ -42,7 +42,9 @@ KRStvStorageVariableContainer::~KRStvStorageVariableContainer() {
 
 void KRStvStorageVariableContainer::Clear() {
     ClearSysvCache();
-    Stv::detail::NameIndexOf(this).Clear();
+    if (Stv::detail::NameIndex* const pIndex = Stv::detail::FindNameIndex(this)) {
+        pIndex->Clear();
+    }
     m_mapStv.Clear();
 }
 
@@ -71,31 +73,49 @@ bool KRStvStorageVariableContainer::SetStv(std::int32_t h, KRStvStorageVariable*
         return stored;
     }
     // The index first, which may fail; replacing the map's element cannot.
-    try {
-        Stv::detail::NameIndexOf(this).Replace(h, pStv);
-    } catch (...) {
-        if (m_mapStv.Get(h) != pStv) {
-            KRGenHmDelete<KRStvStorageVariable*>{}(pStv);
+    if (Stv::detail::NameIndex* const pIndex = Stv::detail::FindNameIndex(this)) {
+        try {
+            pIndex->Replace(h, pStv);
+        } catch (...) {
+            if (m_mapStv.Get(h) != pStv) {
+                KRGenHmDelete<KRStvStorageVariable*>{}(pStv);
+            }
+            throw;
         }
-        throw;
     }
     return m_mapStv.Set(h, pStv);
 }
 
 bool KRStvStorageVariableContainer::DeleteStv(std::int32_t h) {
     ClearSysvCache();
-    Stv::detail::NameIndexOf(this).Erase(h);
+    if (Stv::detail::NameIndex* const pIndex = Stv::detail::FindNameIndex(this)) {
+        pIndex->Erase(h);
+    }
     return m_mapStv.Delete(h);
 }
 
 std::vector<std::int32_t> KRStvStorageVariableContainer::GetHstvsByName(
     const std::wstring& name) const {
-    return Stv::detail::NameIndexOf(this).Find(name);
+    const Stv::detail::NameIndex* pIndex = Stv::detail::FindNameIndex(this);
+    if (pIndex == nullptr) {
+        pIndex = &Stv::detail::RegisterNameIndex(this, [this](Stv::detail::NameIndex& index) {
+            index.Reserve(m_mapStv.GetSize());
+            for (auto pos = m_mapStv.GetIteratorBegin(), end = m_mapStv.GetIteratorEnd();
+                 pos != end; ++pos) {
+                index.Insert(pos->first, pos->second);
+            }
+        });
+    }
+    return pIndex->Find(name);
 }
 
 void KRStvStorageVariableContainer::IndexNew(std::int32_t h, KRStvStorageVariable* pStv) {
+    Stv::detail::NameIndex* const pIndex = Stv::detail::FindNameIndex(this);
+    if (pIndex == nullptr) {
+        return;
+    }
     try {
-        Stv::detail::NameIndexOf(this).Insert(h, pStv);
+        pIndex->Insert(h, pStv);
     } catch (...) {
         // Whole or not at all: the variable leaves again, deleted as the map deletes what it
         // cannot store.

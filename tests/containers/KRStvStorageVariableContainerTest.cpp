@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -281,22 +283,124 @@ TEST_F(KRStvStorageVariableContainerTest, LookupByNameFollowsEntriesAndDeparture
 }
 
 // A variable renamed while stored is not found under its old name, and is found under the new
-// one once it is stored again under its handle.
+// one once it is stored again under its handle; one renamed before the first lookup, which
+// builds the index, is found under its new name at once.
 TEST_F(KRStvStorageVariableContainerTest, LookupByNameOfARenamedVariable) {
+    for (const bool builtFirst : {false, true}) {
+        KRStvStorageVariableContainer container;
+        if (builtFirst) {
+            EXPECT_EQ(container.GetHstvsByName(L"old"), Handles());
+        }
+        const std::int32_t h0 = container.AddStv(MakeNamed(L"old"));
+        const std::int32_t h1 = container.AddStv(MakeNamed(L"old"));
+        container.GetStv(h0)->SetName(L"new");
+        EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1}) << builtFirst;
+        EXPECT_EQ(container.GetHstvsByName(L"new"), builtFirst ? Handles() : Handles{h0})
+            << builtFirst;
+        EXPECT_TRUE(container.SetStv(h0, container.GetStv(h0)));
+        EXPECT_EQ(container.GetHstvsByName(L"new"), Handles{h0}) << builtFirst;
+        EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1}) << builtFirst;
+        // Renamed back before being stored again: found under the old name once more.
+        container.GetStv(h1)->SetName(L"other");
+        container.GetStv(h1)->SetName(L"old");
+        EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1}) << builtFirst;
+        EXPECT_TRUE(container.DeleteStv(h0));
+        EXPECT_EQ(container.GetHstvsByName(L"new"), Handles()) << builtFirst;
+    }
+}
+
+// The index is built by the first lookup, from the variables stored by then, and kept from then
+// on; the first lookup may come at any size.
+TEST_F(KRStvStorageVariableContainerTest, LookupByNameBuiltByTheFirstLookup) {
+    for (const int stored : {0, 1, 8, 9, 40}) {
+        KRStvStorageVariableContainer container;
+        for (int i = 0; i < stored; ++i) {
+            container.AddStv(MakeNamed(i % 2 == 0 ? L"even" : L"odd"));
+        }
+        Handles even;
+        Handles odd;
+        for (int i = 0; i < stored; ++i) {
+            (i % 2 == 0 ? even : odd).push_back(i);
+        }
+        EXPECT_EQ(container.GetHstvsByName(L"even"), even) << stored;
+        EXPECT_EQ(container.GetHstvsByName(L"odd"), odd) << stored;
+        const std::int32_t h = container.AddStv(MakeNamed(L"odd"));
+        odd.push_back(h);
+        EXPECT_EQ(container.GetHstvsByName(L"odd"), odd) << stored;
+        if (stored > 0) {
+            EXPECT_TRUE(container.DeleteStv(0));
+            EXPECT_EQ(container.GetHstvsByName(L"even"), Handles(even.begin() + 1, even.end()))
+                << stored;
+        }
+    }
+}
+
+// Through the growth of the index and departures in every order, many variables sharing few
+// names: each name finds exactly the handles stored under it, ascending.
+TEST_F(KRStvStorageVariableContainerTest, LookupByNameThroughGrowthAndDepartures) {
+    const std::vector<std::wstring> names = {L"alpha",   L"beta", L"gamma", L"delta",
+                                             L"epsilon", L"zeta", L"eta"};
     KRStvStorageVariableContainer container;
-    const std::int32_t h0 = container.AddStv(MakeNamed(L"old"));
-    const std::int32_t h1 = container.AddStv(MakeNamed(L"old"));
-    container.GetStv(h0)->SetName(L"new");
-    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
-    EXPECT_TRUE(container.SetStv(h0, container.GetStv(h0)));
-    EXPECT_EQ(container.GetHstvsByName(L"new"), Handles{h0});
-    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
-    // Renamed back before being stored again: found under the old name once more.
-    container.GetStv(h1)->SetName(L"other");
-    container.GetStv(h1)->SetName(L"old");
-    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
-    EXPECT_TRUE(container.DeleteStv(h0));
-    EXPECT_EQ(container.GetHstvsByName(L"new"), Handles());
+    std::vector<Handles> expected(names.size());  // by name, as stored
+    std::vector<std::size_t> nameOf;              // by handle
+    const auto check = [&](const std::string& when) {
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            ASSERT_EQ(container.GetHstvsByName(names[k]), expected[k]) << when << " " << k;
+        }
+        ASSERT_EQ(container.GetHstvsByName(L"absent"), Handles()) << when;
+    };
+    const auto drop = [&](std::int32_t h) {
+        auto& of = expected[nameOf[static_cast<std::size_t>(h)]];
+        of.erase(std::find(of.begin(), of.end(), h));
+    };
+    check("empty");
+    for (std::int32_t i = 0; i < 300; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i * i + i / 5) % names.size();
+        ASSERT_EQ(container.AddStv(MakeNamed(names[k])), i);
+        expected[k].push_back(i);
+        nameOf.push_back(k);
+        check("added " + std::to_string(i));
+    }
+    // Stored again under a name of another variable, twice over: indexed under the last one.
+    for (std::int32_t h = 0; h < 300; h += 11) {
+        const std::size_t first = (nameOf[static_cast<std::size_t>(h)] + 1) % names.size();
+        const std::size_t last = (first + 2) % names.size();
+        drop(h);
+        container.GetStv(h)->SetName(names[first]);
+        ASSERT_TRUE(container.SetStv(h, container.GetStv(h)));
+        ASSERT_TRUE(container.SetStv(h, MakeNamed(names[last])));
+        nameOf[static_cast<std::size_t>(h)] = last;
+        auto& of = expected[last];
+        of.insert(std::lower_bound(of.begin(), of.end(), h), h);
+        check("renamed " + std::to_string(h));
+    }
+    for (const std::int32_t step : {3, 2, 1}) {
+        for (std::int32_t h = step - 1; h < 300; h += step) {
+            if (container.DeleteStv(h)) {
+                drop(h);
+                check("deleted " + std::to_string(h));
+            }
+        }
+    }
+    EXPECT_EQ(container.GetStvHandles(), Handles());
+    // Handles set by hand, scattered over the whole range, also negative ones.
+    Handles scattered;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 400; ++i) {
+        x = x * 1103515245u + 12345u;
+        const auto h = static_cast<std::int32_t>(x);
+        if (!container.HasStv(h)) {
+            ASSERT_TRUE(container.SetStv(h, MakeNamed(L"scattered")));
+            scattered.insert(std::lower_bound(scattered.begin(), scattered.end(), h), h);
+        }
+    }
+    ASSERT_EQ(container.GetHstvsByName(L"scattered"), scattered);
+    while (!scattered.empty()) {
+        const std::size_t at = scattered.size() / 3;
+        ASSERT_TRUE(container.DeleteStv(scattered[at]));
+        scattered.erase(scattered.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_EQ(container.GetHstvsByName(L"scattered"), scattered);
+    }
 }
 
 // Each container has an index of its own, also when many live at once.

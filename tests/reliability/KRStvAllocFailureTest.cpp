@@ -231,7 +231,7 @@ KRStvSystemVariable* NewSystemVariable(Stv::ETypeSysv type) {
 }
 
 // A container with every kind: user-defined 0, system A 1, stream 2, system A 3, physical
-// stream 4, system B 5; the cache built when `cached`.
+// stream 4, system B 5; the cache and the index by name built when `cached`.
 std::unique_ptr<KRStvStorageVariableContainer> FilledContainer(bool cached) {
     auto c = std::make_unique<KRStvStorageVariableContainer>();
     c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"user")));
@@ -242,6 +242,7 @@ std::unique_ptr<KRStvStorageVariableContainer> FilledContainer(bool cached) {
     c->AddStv(NewSystemVariable(kTypeB));
     if (cached) {
         c->GetSysvHandle(kTypeA);
+        c->GetHstvsByName(L"name user long enough");
     }
     return c;
 }
@@ -296,6 +297,24 @@ TEST(AllocFailure, ContainerAddStv) {
                            ExpectCacheIsTheTruth(*c);
                        });
     }
+}
+
+// The variable that makes the index by name grow: stored and indexed, or neither.
+TEST(AllocFailure, ContainerAddStvGrowingTheIndex) {
+    ForEachFailure(
+        [] {
+            auto c = FilledContainer(true);
+            c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"seventh")));
+            c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"eighth")));
+            return c;
+        },
+        [](Container& c) { c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"ninth"))); },
+        [](Container& c, bool failed) {
+            EXPECT_EQ(c->GetStvHandles().size(), failed ? 8u : 9u);
+            EXPECT_EQ(c->GetHstvsByName(L"name ninth long enough"),
+                      failed ? std::vector<std::int32_t>() : std::vector<std::int32_t>{8});
+            ExpectCacheIsTheTruth(*c);
+        });
 }
 
 TEST(AllocFailure, ContainerSetStv) {
@@ -360,6 +379,8 @@ TEST(AllocFailure, ContainerQueries) {
                    [](Container& c) {
                        c->GetSysvHandle(kTypeA);
                        c->GetSysvHandle(kTypeB);
+                       EXPECT_EQ(c->GetHstvsByName(L"name system long enough"),
+                                 std::vector<std::int32_t>({1, 3, 5}));
                    },
                    [](Container& c, bool) { ExpectCacheIsTheTruth(*c); });
     ForEachFailure([] { return FilledContainer(true); },
