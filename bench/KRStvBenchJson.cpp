@@ -228,20 +228,27 @@ double PeakKilobytesOfReading() {
 // A definitions document of one double whose list holds 10^5 NaN, and a file replaced with a
 // document of 1 MB beside the same bytes written in place without a sync (what replacing a
 // file atomically adds: a temporary file, two syncs and a rename).
+// A double whose list holds `count` NaN, each with a label: every NaN is a warning of its own.
+std::string NanList(std::size_t count) {
+    KRStvStorageVariableContainer stvs;
+    Stv::Properties p(L"Level", L"", kScope, Stv::eVtDouble, true, true);
+    p.m_ePredefType = Stv::ePredefTypeList;
+    p.m_vecPredefinedDouble.assign(count, std::numeric_limits<double>::quiet_NaN());
+    p.m_vecPredefinedString.assign(count, L"n");
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
+    return KRStvJsonWriter::WriteDefinitions(stvs);
+}
+
 void RegisterJsonNanListAndFile() {
+    // Linear time: the cost per NaN of a list ten times longer is the cost per NaN of the short
+    // one (a walk from the list's start for each entry made this quadratic once).
     constexpr std::size_t kNaNs = 100'000;
-    static const std::string nanList = [] {
-        KRStvStorageVariableContainer stvs;
-        Stv::Properties p(L"Level", L"", kScope, Stv::eVtDouble, true, true);
-        p.m_ePredefType = Stv::ePredefTypeList;
-        p.m_vecPredefinedDouble.assign(kNaNs, std::numeric_limits<double>::quiet_NaN());
-        p.m_vecPredefinedString.assign(kNaNs, L"n");
-        stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
-        return KRStvJsonWriter::WriteDefinitions(stvs);
-    }();
-    AddRow(Row("json_read_nan_list",
-               "ReadDefinitions of a double with 10⁵ NaN in its list (per NaN)",
-               "RapidJSON parsing the same document into its DOM", "", 3, 0, "≤ 3× limit"));
+    constexpr std::size_t kFewNaNs = 10'000;
+    static const std::string nanList = NanList(kNaNs);
+    static const std::string fewNans = NanList(kFewNaNs);
+    AddRow(Row(
+        "json_read_nan_list", "ReadDefinitions of a double with 10⁵ NaN in its list (per NaN)",
+        "the same read of a list of 10⁴ NaN (per NaN): linear time", "", 1.5, 0, "≤ 1.5× limit"));
     AddCase("json_read_nan_list", ECase::eOurs, "", kNaNs, [](benchmark::State& state) {
         for (auto _ : state) {
             KRStvStorageVariableContainer stvs;
@@ -249,11 +256,11 @@ void RegisterJsonNanListAndFile() {
             benchmark::DoNotOptimize(KRStvJsonReader::ReadDefinitions(nanList, &stvs, &problems));
         }
     });
-    AddCase("json_read_nan_list", ECase::eLimit, "", kNaNs, [](benchmark::State& state) {
+    AddCase("json_read_nan_list", ECase::eLimit, "", kFewNaNs, [](benchmark::State& state) {
         for (auto _ : state) {
-            rapidjson::Document dom;
-            dom.Parse<kParseFlags>(nanList.data(), nanList.size());
-            benchmark::DoNotOptimize(dom.HasParseError());
+            KRStvStorageVariableContainer stvs;
+            std::vector<KRStvJsonProblem> problems;
+            benchmark::DoNotOptimize(KRStvJsonReader::ReadDefinitions(fewNans, &stvs, &problems));
         }
     });
 
