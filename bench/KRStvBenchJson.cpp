@@ -240,15 +240,17 @@ std::string NanList(std::size_t count) {
 }
 
 void RegisterJsonNanListAndFile() {
-    // Linear time: the cost per NaN of a list ten times longer is the cost per NaN of the short
-    // one (a walk from the list's start for each entry made this quadratic once).
+    // Linear time: the cost per NaN of a list ten times longer stays near that of the short one
+    // (a walk from the list's start for each entry made it ten times the cost once); the long
+    // list's warnings leave the caches, which the margin allows for.
     constexpr std::size_t kNaNs = 100'000;
     constexpr std::size_t kFewNaNs = 10'000;
     static const std::string nanList = NanList(kNaNs);
     static const std::string fewNans = NanList(kFewNaNs);
-    AddRow(Row(
-        "json_read_nan_list", "ReadDefinitions of a double with 10⁵ NaN in its list (per NaN)",
-        "the same read of a list of 10⁴ NaN (per NaN): linear time", "", 1.5, 0, "≤ 1.5× limit"));
+    AddRow(Row("json_read_nan_list",
+               "ReadDefinitions of a double with 10⁵ NaN in its list (per NaN)",
+               "the same read of a list of 10⁴ NaN (per NaN): linear time", "", 3, 0,
+               "≤ 3× limit (10× if quadratic)"));
     AddCase("json_read_nan_list", ECase::eOurs, "", kNaNs, [](benchmark::State& state) {
         for (auto _ : state) {
             KRStvStorageVariableContainer stvs;
