@@ -30,7 +30,7 @@ VALUES = {"format": "krstv-values", "version": 1, "values": [
 # The package's problems of each file: (line, column, severity, pointer, message), as the
 # package gives them, by a Python of its own on the package of the build.
 PROBE = r"""
-import json, sys, warnings
+import json, re, sys, warnings
 import krstv
 defs, kind, paths = sys.argv[1], sys.argv[2], sys.argv[3:]
 with warnings.catch_warnings():
@@ -50,11 +50,18 @@ for path in paths:
         except krstv.DefinitionError as e:
             found = e.problems
     warned = [str(w.message) for w in caught]
-    if warned:
+    if warned and kind == "definitions":
         # A document that loads warns with its problems: the same as checking it finds, in
-        # their order (no values document has a warning).
-        found = krstv.check_definitions(data) if kind == "definitions" else []
+        # their order.
+        found = krstv.check_definitions(data)
         assert [str(p) for p in found] == warned, (path, warned)
+    elif warned:
+        # Values have no check of their own: their warnings are read back from their texts,
+        # "line L, column C, POINTER: warning: MESSAGE".
+        for text in warned:
+            m = re.fullmatch(r"line (\d+), column (\d+)(?:, (/[^:]*))?: warning: (.*)", text, re.S)
+            assert m, text
+            found.append((int(m[1]), int(m[2]), m[3] or "", "warning", m[4]))
     out[path] = [list(p) for p in found]
 print(json.dumps(out))
 """
