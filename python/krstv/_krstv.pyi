@@ -4,7 +4,7 @@ import datetime
 import enum
 from collections.abc import MutableMapping
 from types import TracebackType
-from typing import ClassVar, Iterable, Iterator, Optional, Union
+from typing import ClassVar, Iterable, Iterator, Literal, NoReturn, Optional, Union
 
 _Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
 
@@ -125,6 +125,13 @@ class _Definition:
     precision: int
     scientific: bool
     format: str
+    # The JSON documents' names of format, predefined_doubles and value_update: the same fields.
+    mask: str
+    predefined_numbers: list[float]
+    @property
+    def update(self) -> ValueUpdate: ...
+    @update.setter
+    def update(self, value: int) -> None: ...
     @property
     def value_type(self) -> ValueType: ...
     @value_type.setter
@@ -148,6 +155,7 @@ class Properties(_Definition):
 
     editable: bool
     _fields: ClassVar[tuple[str, ...]]
+    _json_names: ClassVar[dict[str, str]]
     __hash__: ClassVar[None]  # type: ignore[assignment]
     def __init__(
         self,
@@ -167,13 +175,18 @@ class Properties(_Definition):
         predefined_strings: Optional[list[str]] = None,
         predefined_doubles: Optional[list[float]] = None,
         range: Optional[tuple[float, float]] = None,
+        mask: Optional[str] = None,
+        update: Optional[int] = None,
+        predefined_numbers: Optional[list[float]] = None,
     ) -> None:
         """With none of the arguments before value_update: the undefined definition
         (value_update UNDEFINED, predef_type INVALID). Otherwise value_update DEFAULT and
         predef_type NONE, and: without unit, precision, scientific and format, no unit and for
         a TIME or DURATION the default mask of the default locale in force now; with any of
         them the notation as given (precision -1, scientific False, the empty mask when not
-        given). value_update, predef_type, the lists and range are set last."""
+        given). value_update, predef_type, the lists and range are set last. mask, update and
+        predefined_numbers are the JSON documents' names of format, value_update and
+        predefined_doubles; giving one field by both names is a TypeError."""
     def __eq__(self, other: object) -> bool: ...
 
 class StorageVariable(_Definition):
@@ -183,6 +196,9 @@ class StorageVariable(_Definition):
     every use raises ValueError. repr() shows the class, name, value type, handle (None while
     free) and whether it has left. Not picklable or copyable (TypeError): it has identity."""
 
+    # Made only as one of the four kinds (UserDefinedVariable(...), create_...): the class
+    # itself has no constructor (TypeError), which the argument no call can give says.
+    def __init__(self, *, construct_one_of_the_subclasses: NoReturn) -> None: ...
     @property
     def editable(self) -> bool: ...
     @property
@@ -225,6 +241,8 @@ class SystemKindRegistration:
     block. Keep it alive while the kind is needed: once it is collected the kind is taken out,
     with a ResourceWarning when it was not closed."""
 
+    # Made only by register_system_kind (TypeError otherwise).
+    def __init__(self, *, made_by_register_system_kind: NoReturn) -> None: ...
     @property
     def kind(self) -> int: ...
     @property
@@ -236,7 +254,7 @@ class SystemKindRegistration:
         exc_type: Optional[type[BaseException]],
         exc: Optional[BaseException],
         tb: Optional[TracebackType],
-    ) -> bool: ...
+    ) -> Literal[False]: ...
 
 def register_system_kind(
     kind: int,
