@@ -134,8 +134,9 @@ exhaustive: deps
 	cmake --build --preset release --target KRGenRoundTripExhaustive
 	./build/release/tests/reliability/KRGenRoundTripExhaustive
 
-# Small deliberate faults planted in the order of canonical texts, the value types, the readers
-# of numbers and the handle map one at a time, each built and tested in build/mutants/; ends
-# with "N of M caught" (minutes, not in CI).
+# Small deliberate faults planted one at a time, each built and tested in build/mutants/: in the
+# order of canonical texts, the value types, the readers of numbers and the handle map, and in
+# the data layer (json/, tools/krstv/, python/; scripts/mutants.d/); ends with "N of M caught"
+# for each folder (an hour and more, not in CI). MUTANTS_ARGS="-g json/" for one folder.
 mutants: deps
-	scripts/mutants
+	scripts/mutants $(MUTANTS_ARGS)
