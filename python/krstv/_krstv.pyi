@@ -13,6 +13,11 @@ __version__: str
 def library_version() -> str: ...
 
 class ValueType(enum.IntEnum):
+    """The value type of a definition and of a value (Stv::EValueType; JSON's "valueType":
+    "string-free" is STRING_FREE). INVALID holds any text unchanged; STRING and STRING_FREE
+    hold texts, STRING with a predefined list to check against; INT_OR_NONE is an INT whose
+    -1 means none."""
+
     INVALID = -1
     BOOL = 0
     INT = 1
@@ -25,18 +30,30 @@ class ValueType(enum.IntEnum):
 
 # str() and print() of a member show its name (CheckResult.ACCEPTED); f"{m:d}" the number.
 class CheckResult(enum.IntEnum):
+    """What check_text and check_texts found for a text: ACCEPTED (it reads as the variable's
+    type and the checker takes it), UNREADABLE (it does not read as the type), NOT_ALLOWED (it
+    reads, but the checker refuses it: outside the range, not in the list), NO_VARIABLE (the
+    variable was None)."""
+
     ACCEPTED = 0
     UNREADABLE = 1
     NOT_ALLOWED = 2
     NO_VARIABLE = 3
 
 class PredefType(enum.IntEnum):
+    """Which predefinition of a definition the checker of a DOUBLE uses: NONE, LIST (the
+    predefined numbers with their labels) or RANGE; INVALID is the undefined definition's."""
+
     INVALID = -1
     NONE = 0
     LIST = 2
     RANGE = 3
 
 class ValueUpdate(enum.IntEnum):
+    """How a variable's value is updated (JSON's "update"): DEFAULT for a user-defined
+    variable, SYSTEM and STREAM as system and stream variables set it for themselves,
+    UNDEFINED for the undefined definition."""
+
     UNDEFINED = 0
     DEFAULT = 3
     SYSTEM = 4
@@ -228,10 +245,14 @@ def create_user_defined_variable(properties: Properties) -> UserDefinedVariable:
 def create_system_variable(kind: int) -> Optional[SystemVariable]: ...
 def create_all_system_variables() -> list[SystemVariable]: ...
 def system_kinds() -> list[int]: ...
-def create_stream_variable(stream_type: int, properties: Properties) -> StreamVariable: ...
+def create_stream_variable(stream_type: int, properties: Properties) -> StreamVariable:
+    """A new free stream variable of `stream_type` with the definition, made free text
+    (STRING_FREE, update STREAM) whatever the definition says."""
 def create_phys_stream_variable(
     phys_type: str, phys_unit: str, properties: Properties
-) -> PhysStreamVariable: ...
+) -> PhysStreamVariable:
+    """A new free physical stream variable (stream type 3) with the physical type and unit, free
+    text whatever the definition says."""
 def set_text(id: int, text: str) -> None: ...
 def get_text(id: int) -> str: ...
 def remove_text(id: int) -> bool: ...
@@ -317,9 +338,18 @@ class ValueContainer:
     def handles(self) -> list[int]: ...
 
 class KeyMapping:
-    """(variable handle, value key) -> value handle: km[hstv, key] (KeyError when the pair has
-    no entry); iteration gives the entries (hstv, key, hvalue) as they were when it began;
-    (hstv, key) in km asks for the pair, (hstv, key, hvalue) in km for the entry."""
+    """Where the values of variables are kept by key: entries (hstv, key, hvalue), each the
+    handle of a variable in a StorageVariableContainer, a key of the caller's (any int32; -1
+    where a value has none, as load_values makes it) and the handle of the value in a
+    ValueContainer. A pair (hstv, key) has at most one entry.
+
+    km[hstv, key] is the value handle (KeyError when the pair has no entry); km.get(hstv, key)
+    the same or None. Iteration and entries() give the entries as tuples, as they were when it
+    began, in the order they were added; entries(hstv) those of one variable. (hstv, key) in
+    km asks for the pair, (hstv, key, hvalue) in km for the entry. The mapping only holds
+    handles: deleting a variable or a value leaves its entries, which the caller removes
+    (remove(hstv, key)). dump_values writes one document entry per mapping entry, in
+    value-handle order. Not locked: every call holds the GIL throughout."""
 
     def __init__(self) -> None: ...
     def add(self, hstv: int, key: int, hvalue: int) -> bool: ...
@@ -344,9 +374,13 @@ def check_texts(
 ) -> list[tuple[CheckResult, Optional[str], Optional[str]]]: ...
 def check(var: Optional[StorageVariable], value: Value) -> bool: ...
 def format(var: Optional[StorageVariable], value: Value) -> str: ...
-def is_format_valid(var: Optional[StorageVariable]) -> bool: ...
-def set_default_locale(lcid: int) -> None: ...
-def get_default_locale() -> int: ...
+def is_format_valid(var: Optional[StorageVariable]) -> bool:
+    """Whether the formatter of the variable's value type can show values with its notation
+    (a TIME's or DURATION's mask that it reads, a precision it takes); False for None."""
+def set_default_locale(lcid: int) -> None:
+    """Sets the process's default locale (a Windows LCID such as 0x0409); 0 removes it."""
+def get_default_locale() -> int:
+    """The process's default locale (a Windows LCID), 0 when none is set."""
 
 # The documents' entry points behind krstv._documents.
 def _read_definitions(

@@ -1,0 +1,136 @@
+# The reference of the Python package krstv (Sphinx, offline: autodoc and the default theme).
+# Every public name of krstv gets its entry without being listed here: the directive
+# krstv-names below documents krstv.__all__ (and krstv.format) as the imported package has it.
+# The extension's functions take their signatures and, where the stub has one, their docstrings
+# from the stubs (krstv/_krstv.pyi), which is what a type checker and an editor show.
+import ast
+import enum
+import inspect
+import pathlib
+
+import krstv
+from docutils import nodes
+from docutils.statemachine import StringList
+from sphinx.util.docutils import SphinxDirective
+from sphinx.util.nodes import nested_parse_with_titles
+
+project = "krstv"
+version = release = krstv.__version__
+extensions = ["sphinx.ext.autodoc"]
+default_role = "literal"  # `name` in a docstring is code, as the stubs write it
+autodoc_member_order = "bysource"
+autodoc_inherit_docstrings = False  # a name without its own description shows as one
+autodoc_typehints = "signature"
+autodoc_default_options = {"members": True, "undoc-members": True, "show-inheritance": True}
+html_theme = "alabaster"
+html_theme_options = {"nosidebar": False, "show_relbars": True}
+html_title = f"krstv {version}: the Python package"
+html_show_sourcelink = False
+html_copy_source = False
+nitpicky = False
+
+PACKAGE = pathlib.Path(krstv.__file__).resolve().parent
+
+
+# --- The stubs: signature and docstring by qualified name ("Value.parse", "check_texts") -----
+
+def _stubs() -> dict[str, tuple[str, str, str]]:
+    out: dict[str, tuple[str, str, str]] = {}
+
+    def visit(body: list[ast.stmt], prefix: str) -> None:
+        for node in body:
+            if isinstance(node, ast.ClassDef):
+                out.setdefault(prefix + node.name, ("", "", ast.get_docstring(node) or ""))
+                visit(node.body, prefix + node.name + ".")
+            elif isinstance(node, ast.FunctionDef):
+                if any(isinstance(d, ast.Attribute) and d.attr == "setter"
+                       for d in node.decorator_list):
+                    continue
+                args = node.args
+                if args.args and args.args[0].arg in ("self", "cls") and prefix:
+                    args = ast.arguments(posonlyargs=args.posonlyargs, args=args.args[1:],
+                                         vararg=args.vararg, kwonlyargs=args.kwonlyargs,
+                                         kw_defaults=args.kw_defaults, kwarg=args.kwarg,
+                                         defaults=args.defaults)
+                ret = ast.unparse(node.returns) if node.returns else ""
+                out[prefix + node.name] = (f"({ast.unparse(args)})", ret,
+                                           ast.get_docstring(node) or "")
+
+    for stub in ("_krstv.pyi",):
+        visit(ast.parse((PACKAGE / stub).read_text(encoding="utf-8")).body, "")
+    return out
+
+
+STUBS = _stubs()
+
+
+def _stub_key(name: str) -> str:
+    return name.removeprefix("krstv.")
+
+
+def _signature(app, what, name, obj, options, signature, return_annotation):
+    stub = STUBS.get(_stub_key(name))
+    if stub and stub[0] and what in ("function", "method", "class"):
+        if what == "class":
+            init = STUBS.get(_stub_key(name) + ".__init__")
+            return (init[0], None) if init and "NoReturn" not in init[0] else ("", None)
+        return stub[0], (stub[1] or None)
+    return signature, return_annotation
+
+
+def _docstring(app, what, name, obj, options, lines):
+    stub = STUBS.get(_stub_key(name))
+    text = stub[2] if stub else ""
+    if what == "class" and not text and isinstance(obj, type) and issubclass(obj, enum.Enum):
+        text = STUBS.get(obj.__name__, ("", "", ""))[2]
+    if text and (not [l for l in lines if l.strip()] or stub[2]):
+        lines[:] = inspect.cleandoc(text).splitlines()
+
+
+# --- The directive that lists every public name ----------------------------------------------
+
+def public_names() -> list[str]:
+    return sorted(set(krstv.__all__) | {"format"})
+
+
+def _group(name: str) -> str:
+    obj = getattr(krstv, name)
+    if name in krstv._documents.__all__:
+        return "documents"
+    if isinstance(obj, type) and issubclass(obj, enum.Enum):
+        return "enumerations"
+    return "classes" if isinstance(obj, type) else "functions"
+
+
+class KRStvNames(SphinxDirective):
+    """krstv-names GROUP: an autodoc entry for each public name of krstv in GROUP."""
+
+    required_arguments = 1
+
+    def run(self) -> list[nodes.Node]:
+        lines = StringList()
+        for name in public_names():
+            if _group(name) != self.arguments[0]:
+                continue
+            obj = getattr(krstv, name)
+            if isinstance(obj, type) and issubclass(obj, enum.Enum):
+                directive = ".. autoclass:: krstv.%s\n   :members:\n   :undoc-members:\n" \
+                            "   :member-order: bysource\n   :exclude-members: __new__\n"
+            elif isinstance(obj, type):
+                directive = ".. autoclass:: krstv.%s\n   :special-members: __init__\n"
+            elif callable(obj):
+                directive = ".. autofunction:: krstv.%s\n"
+            else:
+                directive = ".. autodata:: krstv.%s\n"
+            for line in (directive % name + "\n").splitlines():
+                lines.append(line, "<krstv-names>")
+        node = nodes.section()
+        node.document = self.state.document
+        nested_parse_with_titles(self.state, lines, node)
+        return node.children
+
+
+def setup(app):
+    app.connect("autodoc-process-signature", _signature)
+    app.connect("autodoc-process-docstring", _docstring)
+    app.add_directive("krstv-names", KRStvNames)
