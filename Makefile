@@ -67,7 +67,7 @@ docs: deps
 	cmake --preset release
 	cmake --build --preset release --target krstv_python
 	env -u LD_LIBRARY_PATH PYTHONPATH=build/release/python PYTHONDONTWRITEBYTECODE=1 \
-	    /usr/bin/python3 -m sphinx -b html -W --keep-going -q -d build/docs/python-doctrees \
+	    /usr/bin/python3 -m sphinx -b html -E -W --keep-going -q -d build/docs/python-doctrees \
 	    docs/python build/docs/html/python
 
 # The reference as it was written and as a browser shows it: every page read for escaped markup,

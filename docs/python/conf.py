@@ -7,6 +7,7 @@ import ast
 import enum
 import inspect
 import pathlib
+import re
 
 import krstv
 from docutils import nodes
@@ -19,6 +20,7 @@ version = release = krstv.__version__
 extensions = ["sphinx.ext.autodoc"]
 default_role = "literal"  # `name` in a docstring is code, as the stubs write it
 autodoc_member_order = "bysource"
+autoclass_content = "class"  # with the constructor's description, as _docstring adds it
 autodoc_inherit_docstrings = False  # a name without its own description shows as one
 autodoc_typehints = "signature"
 autodoc_default_options = {"members": True, "undoc-members": True, "show-inheritance": True}
@@ -34,6 +36,9 @@ PACKAGE = pathlib.Path(krstv.__file__).resolve().parent
 
 # --- The stubs: signature and docstring by qualified name ("Value.parse", "check_texts") -----
 
+BASES: dict[str, list[str]] = {}  # a stub class's private bases, whose members it has
+
+
 def _stubs() -> dict[str, tuple[str, str, str]]:
     out: dict[str, tuple[str, str, str]] = {}
 
@@ -41,6 +46,8 @@ def _stubs() -> dict[str, tuple[str, str, str]]:
         for node in body:
             if isinstance(node, ast.ClassDef):
                 out.setdefault(prefix + node.name, ("", "", ast.get_docstring(node) or ""))
+                BASES[prefix + node.name] = [b.id for b in node.bases if isinstance(b, ast.Name)
+                                             and b.id.startswith("_")]
                 visit(node.body, prefix + node.name + ".")
             elif isinstance(node, ast.FunctionDef):
                 if any(isinstance(d, ast.Attribute) and d.attr == "setter"
@@ -64,26 +71,57 @@ def _stubs() -> dict[str, tuple[str, str, str]]:
 STUBS = _stubs()
 
 
-def _stub_key(name: str) -> str:
-    return name.removeprefix("krstv.")
+def _stub(name: str):
+    """The stub entry of krstv.NAME or krstv.Class.member (a private stub base's too)."""
+    key = name.removeprefix("krstv.")
+    if key in STUBS:
+        return STUBS[key]
+    cls, _, member = key.rpartition(".")
+    for base in BASES.get(cls, []):
+        if f"{base}.{member}" in STUBS:
+            return STUBS[f"{base}.{member}"]
+    return None
+
+
+def _unconstructible(name: str) -> bool:
+    init = STUBS.get(name.removeprefix("krstv.") + ".__init__")
+    return bool(init and "NoReturn" in init[0])
 
 
 def _signature(app, what, name, obj, options, signature, return_annotation):
-    stub = STUBS.get(_stub_key(name))
-    if stub and stub[0] and what in ("function", "method", "class"):
-        if what == "class":
-            init = STUBS.get(_stub_key(name) + ".__init__")
-            return (init[0], None) if init and "NoReturn" not in init[0] else ("", None)
+    stub = _stub(name)
+    if what == "class":
+        init = STUBS.get(name.removeprefix("krstv.") + ".__init__")
+        return ("", None) if init is None or _unconstructible(name) else (init[0], None)
+    if stub and stub[0] and what in ("function", "method"):
         return stub[0], (stub[1] or None)
+    if signature:
+        # pybind11's own: the extension's module path and the bound object left out.
+        signature = re.sub(r"^\(self(: [\w.]+)?(, )?", "(", signature.replace("krstv._krstv.", ""))
+    if return_annotation:
+        return_annotation = return_annotation.replace("krstv._krstv.", "")
     return signature, return_annotation
 
 
+def _own_doc(obj) -> str:
+    """The runtime docstring without pybind11's signature lines."""
+    doc = obj.__dict__.get("__doc__") if isinstance(obj, type) else getattr(obj, "__doc__", None)
+    lines = inspect.cleandoc(doc or "").splitlines()
+    return "\n".join(l for l in lines if not re.match(r"^\w+\(.*\)( -> .*)?$", l)).strip()
+
+
 def _docstring(app, what, name, obj, options, lines):
-    stub = STUBS.get(_stub_key(name))
-    text = stub[2] if stub else ""
-    if what == "class" and not text and isinstance(obj, type) and issubclass(obj, enum.Enum):
-        text = STUBS.get(obj.__name__, ("", "", ""))[2]
-    if text and (not [l for l in lines if l.strip()] or stub[2]):
+    stub = _stub(name)
+    if what == "class":
+        # The class's description, then its constructor's (a stub's before the runtime's).
+        parts = [stub[2] if stub and stub[2] else _own_doc(obj)]
+        if not _unconstructible(name):
+            init = _stub(name + ".__init__")
+            parts.append(init[2] if init and init[2] else _own_doc(obj.__init__))
+        text = "\n\n".join(inspect.cleandoc(p) for p in parts if p)
+    else:
+        text = stub[2] if stub and stub[2] else ""
+    if text:
         lines[:] = inspect.cleandoc(text).splitlines()
 
 
@@ -117,7 +155,7 @@ class KRStvNames(SphinxDirective):
                 directive = ".. autoclass:: krstv.%s\n   :members:\n   :undoc-members:\n" \
                             "   :member-order: bysource\n   :exclude-members: __new__\n"
             elif isinstance(obj, type):
-                directive = ".. autoclass:: krstv.%s\n   :special-members: __init__\n"
+                directive = ".. autoclass:: krstv.%s\n"
             elif callable(obj):
                 directive = ".. autofunction:: krstv.%s\n"
             else:
@@ -130,7 +168,12 @@ class KRStvNames(SphinxDirective):
         return node.children
 
 
+def _bases(app, name, obj, options, bases):
+    bases[:] = [b for b in bases if b.__name__ != "pybind11_object"]
+
+
 def setup(app):
+    app.connect("autodoc-process-bases", _bases)
     app.connect("autodoc-process-signature", _signature)
     app.connect("autodoc-process-docstring", _docstring)
     app.add_directive("krstv-names", KRStvNames)
