@@ -82,6 +82,13 @@ def _document(source: _Source) -> bytes:
     raise TypeError(f"source: expected str, bytes or os.PathLike, got {type(source).__name__}")
 
 
+def _arg(obj: _Any, cls: type, what: str) -> _Any:
+    # The extension would take any object for a container and fail to cast it (RuntimeError).
+    if not isinstance(obj, cls):
+        raise TypeError(f"{what}: expected {cls.__name__}, got {type(obj).__name__}")
+    return obj
+
+
 def _problems(raw: list[tuple[int, int, str, str, str]]) -> list[Problem]:
     return [Problem(*p) for p in raw]  # type: ignore[arg-type]
 
@@ -113,7 +120,7 @@ def dump_definitions(container: _krstv.StorageVariableContainer) -> str:
     The same container gives the same text; ``load_definitions`` of it gives the same
     definitions field by field.
     """
-    return _krstv._write_definitions(container)
+    return _krstv._write_definitions(_arg(container, _krstv.StorageVariableContainer, "container"))
 
 
 def check_definitions(source: _Source) -> list[Problem]:
@@ -129,7 +136,7 @@ def check_properties(properties: _krstv.Properties) -> list[Problem]:
     what a checker will not enforce: a list on an int, a list of doubles without labels, a
     range on a type that has none, a boolean without its two labels, scope 0.
     """
-    return _problems(_krstv._check_properties(properties))
+    return _problems(_krstv._check_properties(_arg(properties, _krstv.Properties, "properties")))
 
 
 def load_values(
@@ -141,6 +148,7 @@ def load_values(
     handle n in the new value container, and a key mapping entry (the variable's handle, the
     entry's key or -1 without one, the value's handle). Raises ``DefinitionError`` on any error.
     """
+    _arg(container, _krstv.StorageVariableContainer, "container")
     document = _document(source)
     values = _krstv.ValueContainer()
     mapping = _krstv.KeyMapping()
@@ -155,7 +163,11 @@ def dump_values(
     mapping: _krstv.KeyMapping,
 ) -> str:
     """The values document of one entry per key mapping entry, in value-handle order."""
-    return _krstv._write_values(container, values, mapping)
+    return _krstv._write_values(
+        _arg(container, _krstv.StorageVariableContainer, "container"),
+        _arg(values, _krstv.ValueContainer, "values"),
+        _arg(mapping, _krstv.KeyMapping, "mapping"),
+    )
 
 
 def _schema(name: str) -> dict[str, _Any]:
