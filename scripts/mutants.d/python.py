@@ -1,7 +1,7 @@
 # Faults in the Python package: its C++ bindings and its Python files, caught by the suites of
 # both builds of the package (with and without the direct path).
 GROUP = "python/"
-TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo"]
+TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo", "krstv", "krstv_demo_module"]
 TESTS = "^(python_tests|python_tests_plain)$"
 
 DOCS = "python/krstv/_documents.py"
