@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Stv {
@@ -36,6 +37,17 @@ enum EPredefType : std::int32_t {
     ePredefTypeList = 2,      ///< values come from the predefined lists
     ePredefTypeRange = 3,     ///< numeric values lie within the range
 };
+
+/// The names of the update modes, as documents spell them: "undefined" (0), "default" (3),
+/// "system" (4), "stream" (5); and of the predefinition types: "invalid" (-1), "none" (0),
+/// "list" (2), "range" (3). A Get gives null for a number without a name; a Find matches
+/// exactly (case counts) and, for an unknown name, gives false and leaves *out alone.
+///@{
+KRSTV_API const wchar_t* GetValueUpdateName(EValueUpdate update) noexcept;
+KRSTV_API bool FindValueUpdate(std::wstring_view name, EValueUpdate* update) noexcept;
+KRSTV_API const wchar_t* GetPredefTypeName(EPredefType predefType) noexcept;
+KRSTV_API bool FindPredefType(std::wstring_view name, EPredefType* predefType) noexcept;
+///@}
 
 /// How numbers, times and durations of a variable are written.
 struct Notation {

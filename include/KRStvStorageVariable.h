@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Stv {
@@ -24,6 +25,29 @@ enum ETypeSysv : std::int32_t {};
 enum EStrvType : std::int32_t {
     eStrvTypePhys = 3,  ///< carried by every physical stream variable
 };
+
+/// The kind of a variable, as GetStvKind tells it. The numbers are fixed, so that callers may
+/// store them.
+enum EStvKind : std::int32_t {
+    eStvKindInvalid = -1,    ///< none of the four: a class that visits as none of them
+    eStvKindUser = 0,        ///< KRStvUserDefinedVariable
+    eStvKindSystem = 1,      ///< KRStvSystemVariable
+    eStvKindStream = 2,      ///< KRStvStreamVariable that is not a physical one
+    eStvKindPhysStream = 3,  ///< KRStvPhysStreamVariable
+};
+
+/// The kind of `variable`, told by the visitor (KRStvVisitor) as the container tells kinds
+/// apart: a physical stream variable is eStvKindPhysStream, not eStvKindStream; a class of its
+/// own that visits as none of the four is eStvKindInvalid. Reads nothing else of the variable.
+KRSTV_API EStvKind GetStvKind(const KRStvStorageVariable& variable);
+
+/// The names of the kinds, as documents spell them: "user", "system", "stream", "physStream".
+/// GetStvKindName gives null for eStvKindInvalid and every other number; FindStvKind matches
+/// exactly (case counts) and, for an unknown name, gives false and leaves *kind alone.
+///@{
+KRSTV_API const wchar_t* GetStvKindName(EStvKind kind) noexcept;
+KRSTV_API bool FindStvKind(std::wstring_view name, EStvKind* kind) noexcept;
+///@}
 
 }  // namespace Stv
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -74,7 +75,17 @@ public:
     /// cache is valid; otherwise the cache is rebuilt first (one visit of every variable).
     std::int32_t GetSysvHandle(Stv::ETypeSysv eType) const;
 
+    /// The handles of the variables named `name` (exactly, case counts), ascending; empty when
+    /// there is none. From an index that AddStv, SetStv, DeleteStv and Clear keep, at amortised
+    /// constant cost each, so a lookup costs one hash lookup of the name and one GetName per
+    /// variable of that name. A variable is indexed under the name it has when it enters: one
+    /// renamed while stored (through GetStv) is no longer found under its old name, and is
+    /// found under its new one after SetStv(h, GetStv(h)), which indexes it again.
+    std::vector<std::int32_t> GetHstvsByName(const std::wstring& name) const;
+
 private:
+    // Indexes the variable just stored under h; on failure it leaves again and is deleted.
+    void IndexNew(std::int32_t h, KRStvStorageVariable* pStv);
     std::vector<std::int32_t> GetStvHandlesImpl(
         const std::function<bool(const KRStvStorageVariableTypesConst&)>& pred) const;
     bool BuildSysvCache() const;

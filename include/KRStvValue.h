@@ -11,8 +11,10 @@
 
 #include <boost/operators.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Stv {
@@ -29,6 +31,52 @@ enum EValueType : std::int32_t {
     eVtStringFree = 6,  ///< a free text, accepted whatever the predefined strings say
     eVtIntOrNone = 7,   ///< a 32-bit integer or none (the empty value, read as -1)
 };
+
+/// The fields of a definition that the checker and the formatter of a value type read, as bits
+/// of GetValueTypeUses: a field outside them is kept but changes nothing for that type.
+enum EValueTypeUse : std::uint32_t {
+    eUsesPredefType = 1U << 0,         ///< the predefinition type (list, range)
+    eUsesPredefinedStrings = 1U << 1,  ///< the predefined strings (labels of a bool)
+    eUsesPredefinedDoubles = 1U << 2,  ///< the predefined numbers
+    eUsesRange = 1U << 3,              ///< the range
+    eUsesOtherValueAllowed = 1U << 4,  ///< whether other values are allowed
+    eUsesPrecision = 1U << 5,          ///< the precision
+    eUsesScientific = 1U << 6,         ///< the scientific flag
+    eUsesUnit = 1U << 7,               ///< the value unit, shown after a number
+    eUsesMask = 1U << 8,               ///< the format mask of times and durations
+};
+
+/// The names of the value types, as documents and messages spell them: "invalid" (-1),
+/// "bool", "int", "double", "string", "time", "duration", "string-free", "int-or-none".
+/// GetValueTypeName gives null for a number without a name. FindValueType matches exactly
+/// (case counts) and, for an unknown name, gives false and leaves *type alone.
+///@{
+KRSTV_API const wchar_t* GetValueTypeName(EValueType type) noexcept;
+KRSTV_API bool FindValueType(std::wstring_view name, EValueType* type) noexcept;
+///@}
+
+/// A read-only list of value types in static storage, valid as long as the library is loaded:
+/// `for (Stv::EValueType type : Stv::GetValueTypes())`.
+struct ValueTypeList {
+    const EValueType* m_pFirst;  ///< the first type
+    std::size_t m_nCount;        ///< how many there are
+
+    const EValueType* begin() const noexcept { return m_pFirst; }                ///< the first
+    const EValueType* end() const noexcept { return m_pFirst + m_nCount; }       ///< past the last
+    std::size_t size() const noexcept { return m_nCount; }                       ///< how many
+    EValueType operator[](std::size_t i) const noexcept { return m_pFirst[i]; }  ///< the i-th
+};
+
+/// Every value type that a value can be read as (0 to 7, not eVtInvalid), ascending by number.
+KRSTV_API ValueTypeList GetValueTypes() noexcept;
+
+/// A number that names no value type: one past the highest value type. For callers and tests
+/// that need "no such type" without writing a number by hand.
+KRSTV_API EValueType GetValueTypeEnd() noexcept;
+
+/// The fields of a definition that the checker and the formatter of `type` read, as
+/// EValueTypeUse bits; 0 for eVtInvalid and for a number that is no value type.
+KRSTV_API std::uint32_t GetValueTypeUses(EValueType type) noexcept;
 
 /// A unit, physical type or physical unit that is not set: the empty text.
 ///@{
@@ -346,6 +394,14 @@ public:
     }
     friend bool operator<(const KRStvValue& a, const KRStvValue& b);
 
+    /// A total order for sorting and for ordered containers: operator<, except that for
+    /// eVtDouble every value that reads as NaN sorts after every number and all NaNs are
+    /// equivalent. A strict weak order for every pair of values of every type number (within a
+    /// type outside 0 to 7, -1 included, all values are equivalent, as for operator<). Use it
+    /// where NaN may occur and an algorithm needs a strict weak order (std::sort, std::set);
+    /// operator< keeps IEEE less-than. See KRStvValueLessTotal.
+    KRSTV_API bool IsLessTotal(const KRStvValue& other) const;
+
 private:
     friend struct KRStvValueAccess;
     friend struct Stv::detail::KRStvValuePayload;
@@ -372,6 +428,12 @@ private:
 /// Typed ordering of values (see KRStvValue). Declared with its export attribute after the
 /// class: GCC drops a DLL attribute that only a friend declaration carries.
 KRSTV_API bool operator<(const KRStvValue& a, const KRStvValue& b);
+
+/// KRStvValue::IsLessTotal as a comparison object: `std::set<KRStvValue, KRStvValueLessTotal>`.
+struct KRStvValueLessTotal {
+    /// a.IsLessTotal(b).
+    bool operator()(const KRStvValue& a, const KRStvValue& b) const { return a.IsLessTotal(b); }
+};
 
 /// A typed value paired with a representation text that its creator supplies; both are stored
 /// exactly as passed and change only by assignment as a whole. A moved-from object keeps the

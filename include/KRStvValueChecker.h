@@ -23,6 +23,10 @@ enum ECheckResult : std::int32_t {
     eCheckNoVariable = 3,  ///< there is no variable (a null pointer)
 };
 
+/// The name of a check result, for messages and documents: "accepted", "unreadable",
+/// "not-allowed", "no-variable"; null for a number without a name.
+KRSTV_API const wchar_t* GetCheckResultName(ECheckResult result) noexcept;
+
 }  // namespace Stv
 
 namespace Stv::detail {
@@ -156,6 +160,14 @@ public:
     /// the value's constructor and Check in turn, but the text is parsed only once.
     Stv::ECheckResult CheckText(const KRStvStorageVariable* variable, const std::wstring& text,
                                 KRStvValue* value) const;
+
+    /// CheckText as above, and in the same reading the display text: when the result is
+    /// eCheckAccepted and `display` is not null, *display becomes what
+    /// KRStvValueFormatterContainer::Instance()->Format gives for the variable and the value
+    /// (the text is not parsed again); otherwise *display is left alone. Equal to the
+    /// three-argument form followed by Format, for every value type.
+    Stv::ECheckResult CheckText(const KRStvStorageVariable* variable, const std::wstring& text,
+                                KRStvValue* value, std::wstring* display) const;
 
 private:
     template <Stv::EValueType T>

@@ -142,6 +142,11 @@ public:
     /// locale's default, and no other value type uses a mask.
     bool IsFormatValid(const KRStvStorageVariable* variable) const;
 
+    /// Whether Format can use `mask` for a variable of value type `type`, judged as
+    /// IsFormatValid of a variable judges its own mask, without a variable: false only for a
+    /// time or duration mask that the time formatter refuses; true for every other type.
+    bool IsFormatValid(Stv::EValueType type, const std::wstring& mask) const;
+
 private:
     KRStvValueFormatterNull m_formatterNull;
     KRStvValueFormatterBoolean m_formatterBoolean;

@@ -1,6 +1,7 @@
 #include "KRStvValueChecker.h"
 
 #include "KRGenConvert.h"
+#include "KRStvNameTable.h"
 #include "KRStvProperties.h"
 #include "KRStvStorageVariable.h"
 #include "KRStvValue.h"
@@ -11,10 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "checking/KRStvFormatDetail.h"
 #include "values/KRStvValueDetail.h"
 #include "values/KRStvValueTypes.h"
 
 namespace {
+
+constexpr Stv::detail::NameEntry kCheckResultNames[] = {{L"accepted", Stv::eCheckAccepted},
+                                                        {L"unreadable", Stv::eCheckUnreadable},
+                                                        {L"not-allowed", Stv::eCheckNotAllowed},
+                                                        {L"no-variable", Stv::eCheckNoVariable}};
 
 // The value's payload, read in place: a check only reads it.
 const KRStvValueData& PayloadOf(const KRStvValue& value) noexcept {
@@ -84,16 +91,40 @@ bool IsAllowedAs(const KRStvStorageVariable& variable, const N* v) {
     }
 }
 
+// What the formatter container shows for a value of the variable's type T that read as `v`
+// (not empty), whose stored form is `stored`: the formatter of the kind of T, given the reading.
+template <Stv::EValueType T, class N>
+std::wstring DisplayAs(const KRStvStorageVariable& variable, const N& v,
+                       const std::wstring& stored) {
+    using Stv::detail::EFormatKind;
+    constexpr EFormatKind kind = Stv::detail::ValueType<T>::kFormat;
+    if constexpr (kind == EFormatKind::eBoolean) {
+        return Stv::detail::FormatBoolean(variable, v);
+    } else if constexpr (kind == EFormatKind::eDouble) {
+        return Stv::detail::FormatDouble(variable, v);
+    } else if constexpr (kind == EFormatKind::eTime) {
+        return Stv::detail::FormatTime(variable, v);
+    } else if constexpr (kind == EFormatKind::eDuration) {
+        return Stv::detail::FormatDuration(variable, v);
+    } else {
+        static_assert(kind == EFormatKind::ePayload);
+        return stored;  // the payload as it is stored
+    }
+}
+
 // CheckText for a variable of type T: the text read once, then the verdict of the checker that
-// serves T; when `value` is not null, the value of the stored form is moved in last (left
-// alone when the text does not read).
+// serves T; when `value` is not null, the value of the stored form is moved in last, and when
+// `display` is not null and the text is accepted, the display text before it (both left alone
+// when the text does not read; the display also when it is not allowed).
 template <Stv::EValueType T>
 Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::wstring& text,
-                              KRStvValue* value) {
+                              KRStvValue* value, std::wstring* display) {
     using VT = Stv::detail::ValueType<T>;
     bool allowed = false;
     std::wstring stored;
+    std::wstring shown;
     if (text.empty()) {
+        // Every formatter shows the empty payload as the empty text.
         allowed = IsAllowedAs<T>(variable, static_cast<const typename VT::Native*>(nullptr));
     } else if constexpr (VT::kText) {
         // Reading a payload as text never fails and gives the text itself.
@@ -101,16 +132,26 @@ Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::w
         if (value != nullptr) {
             stored = text;
         }
+        if (display != nullptr && allowed) {
+            shown = DisplayAs<T>(variable, text, text);
+        }
     } else {
         typename VT::Native v = VT::Preset();
         if (!Gen::convert<typename VT::Native>(text, &v)) {
             return Stv::eCheckUnreadable;
         }
         allowed = IsAllowedAs<T>(variable, &v);
-        if (value != nullptr) {
+        const bool show = display != nullptr && allowed;
+        if (value != nullptr || (show && VT::kFormat == Stv::detail::EFormatKind::ePayload)) {
             // Gen's canonical text reads again as the same value: the check holds for it too.
             stored = VT::Write(v);
         }
+        if (show) {
+            shown = DisplayAs<T>(variable, v, stored);
+        }
+    }
+    if (display != nullptr && allowed) {
+        *display = std::move(shown);
     }
     if (value != nullptr) {
         Stv::detail::KRStvValuePayload::Set(value, T, std::move(stored));
@@ -121,8 +162,8 @@ Stv::ECheckResult CheckTextAs(const KRStvStorageVariable& variable, const std::w
 // Check of the checker that serves type T: the same decision on the value's payload.
 template <Stv::EValueType T>
 bool CheckPayloadAs(const KRStvStorageVariable* variable, const KRStvValue& value) {
-    return variable != nullptr &&
-           CheckTextAs<T>(*variable, PayloadOf(value).m_str, nullptr) == Stv::eCheckAccepted;
+    return variable != nullptr && CheckTextAs<T>(*variable, PayloadOf(value).m_str, nullptr,
+                                                 nullptr) == Stv::eCheckAccepted;
 }
 
 }  // namespace
@@ -185,12 +226,21 @@ const KRStvValueChecker* KRStvValueCheckerContainer::GetChecker(Stv::EValueType 
 Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariable* variable,
                                                         const std::wstring& text,
                                                         KRStvValue* value) const {
+    return CheckText(variable, text, value, nullptr);
+}
+
+Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariable* variable,
+                                                        const std::wstring& text, KRStvValue* value,
+                                                        std::wstring* display) const {
     if (variable == nullptr) {
         return Stv::eCheckNoVariable;
     }
     const Stv::EValueType type = variable->GetValueType();
     return Stv::detail::VisitValueType(
-        type, [&](auto tag) { return CheckTextAs<decltype(tag)::value>(*variable, text, value); },
+        type,
+        [&](auto tag) {
+            return CheckTextAs<decltype(tag)::value>(*variable, text, value, display);
+        },
         [&] {
             // -1 reads every text and keeps it; any other number reads only the empty text.
             if (type != Stv::eVtInvalid && !text.empty()) {
@@ -198,9 +248,20 @@ Stv::ECheckResult KRStvValueCheckerContainer::CheckText(const KRStvStorageVariab
             }
             const KRStvValue made(type, text);
             const bool allowed = GetChecker(type)->Check(variable, made);
+            std::wstring shown;
+            if (display != nullptr && allowed) {
+                shown = made.GetAsString();  // the null formatter shows the payload
+            }
             if (value != nullptr) {
                 *value = made;
             }
+            if (display != nullptr && allowed) {
+                *display = std::move(shown);
+            }
             return allowed ? Stv::eCheckAccepted : Stv::eCheckNotAllowed;
         });
+}
+
+const wchar_t* Stv::GetCheckResultName(ECheckResult result) noexcept {
+    return detail::NameOfNumber(kCheckResultNames, result);
 }

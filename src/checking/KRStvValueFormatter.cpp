@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "checking/KRStvFormatDetail.h"
 #include "values/KRStvValueDetail.h"
 #include "values/KRStvValueTypes.h"
 
@@ -48,11 +49,7 @@ std::wstring KRStvValueFormatterBoolean::Format(const KRStvStorageVariable* vari
     if (variable == nullptr || text.empty() || !Gen::convert<bool>(text, &flag)) {
         return EmptyText();
     }
-    const std::vector<std::wstring> labels = variable->GetPredefinedString();
-    if (labels.size() < 2) {
-        return EmptyText();
-    }
-    return labels[flag ? 1 : 0];
+    return Stv::detail::FormatBoolean(*variable, flag);
 }
 
 KRStvValueFormatterDouble::~KRStvValueFormatterDouble() = default;
@@ -64,19 +61,7 @@ std::wstring KRStvValueFormatterDouble::Format(const KRStvStorageVariable* varia
     if (variable == nullptr || text.empty() || !Gen::convert<double>(text, &number)) {
         return EmptyText();
     }
-    std::int32_t precision = variable->GetPrecision();
-    if (precision == -1) {
-        precision = 0;
-    }
-    // Any other precision goes on unchanged: the number formatter bounds it itself.
-    const boost::logic::tribool scientific(variable->IsScientificNotation());
-    std::wstring result = m_formatter.Format2String(number, precision, scientific);
-    const std::wstring& unit = variable->GetValueUnit();
-    if (unit != Stv::g_ValueUnitInvalid) {
-        result += KRGenStringDefinesTraits<wchar_t>::ms_strSpace;
-        result += unit;
-    }
-    return result;
+    return Stv::detail::FormatDouble(*variable, number);
 }
 
 KRStvValueFormatterTime::~KRStvValueFormatterTime() = default;
@@ -88,13 +73,7 @@ std::wstring KRStvValueFormatterTime::Format(const KRStvStorageVariable* variabl
     if (variable == nullptr || text.empty() || !Gen::convert<KRGenTime>(text, &time)) {
         return EmptyText();
     }
-    const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
-    const std::wstring mask = variable->GetFormat();
-    // A formatter of this call's own: the mask is set anew on every call anyway, and nothing is
-    // shared between threads formatting at once.
-    KRGenTimeStringFormatter formatter;
-    formatter.SetAbsoluteMask(mask, locale);
-    return formatter.Format2String(time, true);
+    return Stv::detail::FormatTime(*variable, time);
 }
 
 KRStvValueFormatterDuration::~KRStvValueFormatterDuration() = default;
@@ -106,11 +85,57 @@ std::wstring KRStvValueFormatterDuration::Format(const KRStvStorageVariable* var
     if (variable == nullptr || text.empty() || !Gen::convert<KRGenTimeDiff>(text, &duration)) {
         return EmptyText();
     }
+    return Stv::detail::FormatDuration(*variable, duration);
+}
+
+std::wstring Stv::detail::FormatBoolean(const KRStvStorageVariable& variable, bool flag) {
+    const std::vector<std::wstring> labels = variable.GetPredefinedString();
+    if (labels.size() < 2) {
+        return EmptyText();
+    }
+    return labels[flag ? 1 : 0];
+}
+
+std::wstring Stv::detail::FormatDouble(const KRStvStorageVariable& variable, double number) {
+    std::int32_t precision = variable.GetPrecision();
+    if (precision == -1) {
+        precision = 0;
+    }
+    // Any other precision goes on unchanged: the number formatter bounds it itself.
+    const boost::logic::tribool scientific(variable.IsScientificNotation());
+    std::wstring result = KRGenStringFormatter().Format2String(number, precision, scientific);
+    const std::wstring& unit = variable.GetValueUnit();
+    if (unit != Stv::g_ValueUnitInvalid) {
+        result += KRGenStringDefinesTraits<wchar_t>::ms_strSpace;
+        result += unit;
+    }
+    return result;
+}
+
+std::wstring Stv::detail::FormatTime(const KRStvStorageVariable& variable, const KRGenTime& time) {
     const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
-    const std::wstring mask = variable->GetFormat();
+    const std::wstring mask = variable.GetFormat();
+    // A formatter of this call's own: the mask is set anew on every call anyway, and nothing is
+    // shared between threads formatting at once.
+    KRGenTimeStringFormatter formatter;
+    formatter.SetAbsoluteMask(mask, locale);
+    return formatter.Format2String(time, true);
+}
+
+std::wstring Stv::detail::FormatDuration(const KRStvStorageVariable& variable,
+                                         const KRGenTimeDiff& duration) {
+    const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
+    const std::wstring mask = variable.GetFormat();
     KRGenTimeStringFormatter formatter;  // per call, as for points in time
     formatter.SetDurationMask(mask, Gen::eLeadTypeTotal, locale);
     return formatter.Format2String(duration, true);
+}
+
+bool Stv::detail::IsMaskValid(bool time, const std::wstring& mask) {
+    KRGenTimeStringFormatter formatter;
+    const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
+    return time ? formatter.SetAbsoluteMask(mask, locale)
+                : formatter.SetDurationMask(mask, Gen::eLeadTypeTotal, locale);
 }
 
 KRStvValueFormatterContainer::KRStvValueFormatterContainer() = default;
@@ -150,21 +175,17 @@ std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
 }
 
 bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* variable) const {
-    if (variable == nullptr) {
-        return false;
-    }
+    return variable != nullptr && IsFormatValid(variable->GetValueType(), variable->GetFormat());
+}
+
+bool KRStvValueFormatterContainer::IsFormatValid(Stv::EValueType type,
+                                                 const std::wstring& mask) const {
     // The masks are judged as Format sets them: by a time formatter under the default locale.
-    switch (Stv::detail::FormatKindOf(variable->GetValueType())) {
-        case Stv::detail::EFormatKind::eTime: {
-            KRGenTimeStringFormatter formatter;
-            return formatter.SetAbsoluteMask(variable->GetFormat(),
-                                             KRGenOsInfo::GetDefaultLocale());
-        }
-        case Stv::detail::EFormatKind::eDuration: {
-            KRGenTimeStringFormatter formatter;
-            return formatter.SetDurationMask(variable->GetFormat(), Gen::eLeadTypeTotal,
-                                             KRGenOsInfo::GetDefaultLocale());
-        }
+    switch (Stv::detail::FormatKindOf(type)) {
+        case Stv::detail::EFormatKind::eTime:
+            return Stv::detail::IsMaskValid(true, mask);
+        case Stv::detail::EFormatKind::eDuration:
+            return Stv::detail::IsMaskValid(false, mask);
         default:
             return true;  // no other kind is formatted with a mask
     }

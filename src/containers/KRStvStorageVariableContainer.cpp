@@ -3,6 +3,11 @@
 #include "KRStvStorageVariable.h"
 #include "KRStvVisitor.h"
 
+#include <string>
+#include <vector>
+
+#include "containers/KRStvNameIndex.h"
+
 namespace {
 
 // Classifies the variables of one walk. The visitor records physical stream variables as stream
@@ -26,14 +31,18 @@ private:
 }  // namespace
 
 KRStvStorageVariableContainer::KRStvStorageVariableContainer()
-    : m_mapStv(-1, 0, nullptr), m_bSysvCacheValid(false) {}
+    : m_mapStv(-1, 0, nullptr), m_bSysvCacheValid(false) {
+    Stv::detail::RegisterNameIndex(this);
+}
 
 KRStvStorageVariableContainer::~KRStvStorageVariableContainer() {
     KRStvStorageVariableContainer::Clear();
+    Stv::detail::UnregisterNameIndex(this);
 }
 
 void KRStvStorageVariableContainer::Clear() {
     ClearSysvCache();
+    Stv::detail::NameIndexOf(this).Clear();
     m_mapStv.Clear();
 }
 
@@ -42,7 +51,11 @@ std::int32_t KRStvStorageVariableContainer::AddStv(KRStvStorageVariable* pStv) {
     if (pStv == nullptr) {
         return -1;  // the queries visit every stored variable: never store null
     }
-    return m_mapStv.Add(pStv);
+    const std::int32_t h = m_mapStv.Add(pStv);
+    if (h != -1) {
+        IndexNew(h, pStv);
+    }
+    return h;
 }
 
 bool KRStvStorageVariableContainer::SetStv(std::int32_t h, KRStvStorageVariable* pStv) {
@@ -50,12 +63,46 @@ bool KRStvStorageVariableContainer::SetStv(std::int32_t h, KRStvStorageVariable*
     if (pStv == nullptr) {
         return false;
     }
+    if (!m_mapStv.Has(h)) {
+        const bool stored = m_mapStv.Set(h, pStv);
+        if (stored) {
+            IndexNew(h, pStv);
+        }
+        return stored;
+    }
+    // The index first, which may fail; replacing the map's element cannot.
+    try {
+        Stv::detail::NameIndexOf(this).Replace(h, pStv);
+    } catch (...) {
+        if (m_mapStv.Get(h) != pStv) {
+            KRGenHmDelete<KRStvStorageVariable*>{}(pStv);
+        }
+        throw;
+    }
     return m_mapStv.Set(h, pStv);
 }
 
 bool KRStvStorageVariableContainer::DeleteStv(std::int32_t h) {
     ClearSysvCache();
+    Stv::detail::NameIndexOf(this).Erase(h);
     return m_mapStv.Delete(h);
+}
+
+std::vector<std::int32_t> KRStvStorageVariableContainer::GetHstvsByName(
+    const std::wstring& name) const {
+    return Stv::detail::NameIndexOf(this).Find(name);
+}
+
+void KRStvStorageVariableContainer::IndexNew(std::int32_t h, KRStvStorageVariable* pStv) {
+    try {
+        Stv::detail::NameIndexOf(this).Insert(h, pStv);
+    } catch (...) {
+        // Whole or not at all: the variable leaves again, deleted as the map deletes what it
+        // cannot store.
+        m_mapStv.Remove(h);
+        KRGenHmDelete<KRStvStorageVariable*>{}(pStv);
+        throw;
+    }
 }
 
 KRStvStorageVariable* KRStvStorageVariableContainer::GetStv(std::int32_t h) const {

@@ -1,7 +1,11 @@
 // Typed values: making them from text and ordering them.
 #include "KRStvValue.h"
 
+#include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "values/KRStvValueDetail.h"
@@ -96,4 +100,59 @@ bool operator<(const KRStvValue& a, const KRStvValue& b) {
             }
         },
         [] { return false; });  // no two values of a number that is no value type are ordered
+}
+
+bool KRStvValue::IsLessTotal(const KRStvValue& other) const {
+    if (m_eVt != other.m_eVt || m_eVt != Stv::eVtDouble) {
+        return *this < other;
+    }
+    using VT = Stv::detail::ValueType<Stv::eVtDouble>;
+    const double a = Stv::detail::ReadForOrder(m_data.m_str, VT::Preset(), VT::Default());
+    const double b = Stv::detail::ReadForOrder(other.m_data.m_str, VT::Preset(), VT::Default());
+    // NaN after every number, and equivalent to every NaN.
+    if (std::isnan(a) || std::isnan(b)) {
+        return !std::isnan(a) && std::isnan(b);
+    }
+    return a < b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names of the value types
+
+const wchar_t* Stv::GetValueTypeName(EValueType type) noexcept {
+    if (type == eVtInvalid) {
+        return detail::kInvalidTypeName;
+    }
+    return detail::VisitValueType(
+        type, [](auto tag) noexcept { return detail::ValueTypeOf<decltype(tag)>::kName; },
+        []() noexcept -> const wchar_t* { return nullptr; });
+}
+
+bool Stv::FindValueType(std::wstring_view name, EValueType* type) noexcept {
+    EValueType found = eVtInvalid;
+    bool known = name == detail::kInvalidTypeName;
+    for (const EValueType candidate : detail::kValueTypes) {
+        if (!known && name == GetValueTypeName(candidate)) {
+            found = candidate;
+            known = true;
+        }
+    }
+    if (known && type != nullptr) {
+        *type = found;
+    }
+    return known;
+}
+
+Stv::ValueTypeList Stv::GetValueTypes() noexcept {
+    return {detail::kValueTypes, std::size(detail::kValueTypes)};
+}
+
+Stv::EValueType Stv::GetValueTypeEnd() noexcept {
+    return static_cast<EValueType>(std::end(detail::kValueTypes)[-1] + 1);
+}
+
+std::uint32_t Stv::GetValueTypeUses(EValueType type) noexcept {
+    return detail::VisitValueType(
+        type, [](auto tag) noexcept { return detail::ValueTypeOf<decltype(tag)>::kUses; },
+        []() noexcept -> std::uint32_t { return 0; });
 }

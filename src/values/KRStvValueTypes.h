@@ -12,6 +12,7 @@
 #include "KRStvValue.h"
 #include "KRStvValueChecker.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -55,8 +56,10 @@ struct OrderSteps<First, Rest...> {
 
 // One entry per value type. Every entry has Native, kText, Default() (what an empty payload
 // reads as), Order (the steps of its order of canonical texts), kChecker (the member of the
-// checker container that serves it) and kFormat; a parsed type also Preset() (where a parse
-// starts), Write() (the canonical text) and Less() (the typed order of natives).
+// checker container that serves it) and kFormat, kName (its name, as documents spell
+// it) and kUses (the fields of a definition that its checker and formatter read); a parsed type
+// also Preset() (where a parse starts), Write() (the canonical text) and Less() (the typed order of
+// natives).
 template <EValueType T>
 struct ValueType;
 
@@ -98,6 +101,8 @@ struct ValueType<eVtBool> : ParsedValueType<eVtBool> {
     using Order = OrderSteps<>;
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerBool;
     static constexpr EFormatKind kFormat = EFormatKind::eBoolean;
+    static constexpr const wchar_t* kName = L"bool";
+    static constexpr std::uint32_t kUses = eUsesPredefinedStrings;  // the two labels
 };
 
 // The order of canonical int texts of type T, whose empty payload orders as its kDefaultText.
@@ -120,6 +125,8 @@ template <>
 struct ValueType<eVtInt> : IntValueType<eVtInt> {
     static constexpr std::wstring_view kDefaultText = L"0";  // Write(Default())
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerInt;
+    static constexpr const wchar_t* kName = L"int";
+    static constexpr std::uint32_t kUses = 0;
 };
 
 template <>
@@ -130,12 +137,18 @@ struct ValueType<eVtDouble> : ParsedValueType<eVtDouble> {
     using Order = OrderSteps<&order::DecideShortReadings<>, &order::DecideDoubleShapes<>>;
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerDouble;
     static constexpr EFormatKind kFormat = EFormatKind::eDouble;
+    static constexpr const wchar_t* kName = L"double";
+    static constexpr std::uint32_t kUses =
+        eUsesPredefType | eUsesPredefinedStrings | eUsesPredefinedDoubles | eUsesRange |
+        eUsesOtherValueAllowed | eUsesPrecision | eUsesScientific | eUsesUnit;
 };
 
 template <>
 struct ValueType<eVtString> : TextValueType<eVtString> {
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerString;
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
+    static constexpr const wchar_t* kName = L"string";
+    static constexpr std::uint32_t kUses = eUsesPredefinedStrings | eUsesOtherValueAllowed;
 };
 
 template <>
@@ -145,6 +158,8 @@ struct ValueType<eVtTime> : ParsedValueType<eVtTime> {
     using Order = OrderSteps<&order::DecideTime<>>;
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerTime;
     static constexpr EFormatKind kFormat = EFormatKind::eTime;
+    static constexpr const wchar_t* kName = L"time";
+    static constexpr std::uint32_t kUses = eUsesMask;
 };
 
 template <>
@@ -156,18 +171,24 @@ struct ValueType<eVtDuration> : ParsedValueType<eVtDuration> {
     using Order = OrderSteps<&order::DecideDuration<>>;
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerDuration;
     static constexpr EFormatKind kFormat = EFormatKind::eDuration;
+    static constexpr const wchar_t* kName = L"duration";
+    static constexpr std::uint32_t kUses = eUsesMask;
 };
 
 template <>
 struct ValueType<eVtStringFree> : TextValueType<eVtStringFree> {
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerStringFree;  // any text
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
+    static constexpr const wchar_t* kName = L"string-free";
+    static constexpr std::uint32_t kUses = 0;
 };
 
 template <>
 struct ValueType<eVtIntOrNone> : IntValueType<eVtIntOrNone> {
     static constexpr std::wstring_view kDefaultText = L"-1";  // Write(Default())
     static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerIntOrNone;
+    static constexpr const wchar_t* kName = L"int-or-none";
+    static constexpr std::uint32_t kUses = 0;
 };
 
 // The tag that VisitValueType passes for a value type: `decltype(tag)::value` is the type.
@@ -204,6 +225,14 @@ constexpr std::invoke_result_t<G&> VisitValueType(EValueType type, F&& onType, G
             return onOther();
     }
 }
+
+// Every value type of the table, ascending by number: what GetValueTypes lists. VisitValueType
+// dispatches on the same types (the tests hold the two together).
+inline constexpr EValueType kValueTypes[] = {eVtBool, eVtInt,      eVtDouble,     eVtString,
+                                             eVtTime, eVtDuration, eVtStringFree, eVtIntOrNone};
+
+// The name of eVtInvalid, which has no entry.
+inline constexpr const wchar_t* kInvalidTypeName = L"invalid";
 
 // Whether `type` is a text type (3 and 6), stored and read unchanged.
 constexpr bool IsTextType(EValueType type) noexcept {

@@ -10,7 +10,8 @@ set(KRSTV_SOURCES_VALUES
     src/values/order/KRStvOrderDuration.h
     src/values/order/KRStvOrderInt.h
     src/values/order/KRStvOrderTime.h
-    src/values/KRStvValueTypes.h)
+    src/values/KRStvValueTypes.h
+    src/KRStvNameTable.h)
 set(KRSTV_HEADERS_VALUES
     include/KRStvValue.h
 )

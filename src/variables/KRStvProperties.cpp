@@ -2,14 +2,25 @@
 
 #include "KRGenOsInfo.h"
 #include "KRGenTimeStringFormatter.h"
+#include "KRStvNameTable.h"
 
 #include <string>
+#include <string_view>
 
 #include "values/KRStvValueTypes.h"
 
 namespace Stv {
 
 namespace {
+
+constexpr detail::NameEntry kUpdateNames[] = {{L"undefined", eValueUpdateUndefined},
+                                              {L"default", eValueUpdateDefault},
+                                              {L"system", eValueUpdateSystem},
+                                              {L"stream", eValueUpdateStream}};
+constexpr detail::NameEntry kPredefTypeNames[] = {{L"invalid", ePredefTypeInvalid},
+                                                  {L"none", ePredefTypeNone},
+                                                  {L"list", ePredefTypeList},
+                                                  {L"range", ePredefTypeRange}};
 
 // The default format of a value type in the locale in force now: only the kinds formatted
 // with a mask, times and durations, have one.
@@ -66,6 +77,22 @@ Properties::Properties(const std::wstring& name, const std::wstring& description
 bool Properties::IsValid() const noexcept {
     return m_eScope != eScopeUndefined && m_eValueType != eVtInvalid &&
            m_ePredefType != ePredefTypeInvalid;
+}
+
+const wchar_t* GetValueUpdateName(EValueUpdate update) noexcept {
+    return detail::NameOfNumber(kUpdateNames, update);
+}
+
+bool FindValueUpdate(std::wstring_view name, EValueUpdate* update) noexcept {
+    return detail::FindNumber(kUpdateNames, name, update);
+}
+
+const wchar_t* GetPredefTypeName(EPredefType predefType) noexcept {
+    return detail::NameOfNumber(kPredefTypeNames, predefType);
+}
+
+bool FindPredefType(std::wstring_view name, EPredefType* predefType) noexcept {
+    return detail::FindNumber(kPredefTypeNames, name, predefType);
 }
 
 }  // namespace Stv

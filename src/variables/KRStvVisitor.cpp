@@ -1,6 +1,9 @@
 #include "KRStvVisitor.h"
 
+#include "KRStvNameTable.h"
 #include "KRStvStorageVariable.h"
+
+#include <string_view>
 
 namespace {
 
@@ -88,4 +91,42 @@ void KRStvStorageVariableTypesConstVisitor::Visit(KRStvUserDefinedVariable* pVar
 
 void KRStvStorageVariableTypesConstVisitor::Visit(KRStvStorageVariable* /*pVariable*/) {
     m_types.Clear();
+}
+
+namespace {
+
+// Tells the kind of the one variable it visits.
+class KindVisitor final : public KRStvVisitor {
+public:
+    void Visit(KRStvPhysStreamVariable* /*pVariable*/) override {
+        m_eKind = Stv::eStvKindPhysStream;
+    }
+    void Visit(KRStvStreamVariable* /*pVariable*/) override { m_eKind = Stv::eStvKindStream; }
+    void Visit(KRStvSystemVariable* /*pVariable*/) override { m_eKind = Stv::eStvKindSystem; }
+    void Visit(KRStvUserDefinedVariable* /*pVariable*/) override { m_eKind = Stv::eStvKindUser; }
+    void Visit(KRStvStorageVariable* /*pVariable*/) override { m_eKind = Stv::eStvKindInvalid; }
+
+    Stv::EStvKind m_eKind = Stv::eStvKindInvalid;
+};
+
+constexpr Stv::detail::NameEntry kKindNames[] = {{L"user", Stv::eStvKindUser},
+                                                 {L"system", Stv::eStvKindSystem},
+                                                 {L"stream", Stv::eStvKindStream},
+                                                 {L"physStream", Stv::eStvKindPhysStream}};
+
+}  // namespace
+
+Stv::EStvKind Stv::GetStvKind(const KRStvStorageVariable& variable) {
+    KindVisitor visitor;
+    // Accept only hands the variable to the visitor, which records nothing of it.
+    const_cast<KRStvStorageVariable&>(variable).Accept(&visitor);
+    return visitor.m_eKind;
+}
+
+const wchar_t* Stv::GetStvKindName(EStvKind kind) noexcept {
+    return detail::NameOfNumber(kKindNames, kind);
+}
+
+bool Stv::FindStvKind(std::wstring_view name, EStvKind* kind) noexcept {
+    return detail::FindNumber(kKindNames, name, kind);
 }

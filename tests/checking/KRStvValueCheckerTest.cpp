@@ -1,12 +1,18 @@
+#include "KRGenConvert.h"
+#include "KRGenTime.h"
 #include "KRStvProperties.h"
 #include "KRStvStorageVariable.h"
 #include "KRStvValue.h"
 #include "KRStvValueChecker.h"
+#include "KRStvValueFormatter.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -471,6 +477,169 @@ TEST(KRStvValueCheckerContainerTest, CheckTextEqualsIsTypeThenTheValueThenCheck)
             EXPECT_EQ(value, readable ? made : kUntouched) << type << " " << KRTest::Show(text);
         }
     }
+}
+
+// A variable of `type` whose formatter reads every field it can: labels, precision, unit,
+// masks; a range or a list, so that some readable texts are not allowed.
+KRStvUserDefinedVariable DisplayVariable(Stv::EValueType type) {
+    KRStvUserDefinedVariable variable = RestrictedVariable(type);
+    switch (type) {
+        case Stv::eVtBool:
+            variable.SetPredefinedString({L"Off", L"On"});
+            break;
+        case Stv::eVtDouble:
+            variable.SetPrecision(2);
+            variable.SetValueUnit(L"bar");
+            variable.SetRange({-1e6, 1e6});
+            break;
+        case Stv::eVtTime:
+            variable.SetFormat(L"yyyy-MM-dd HH:mm:ss.SSS");
+            break;
+        case Stv::eVtDuration:
+            variable.SetFormat(L"HH:mm:ss");
+            break;
+        case Stv::eVtString:
+            variable.SetOtherValueAllowed(true);  // else only the two entries of the list
+            break;
+        default:
+            break;
+    }
+    return variable;
+}
+
+// Texts of every value type, at the edges and at random (the same seed every run).
+std::vector<std::wstring> DisplayTexts() {
+    std::vector<std::wstring> texts = {L"",
+                                       L"0",
+                                       L"-0",
+                                       L"1",
+                                       L"+3",
+                                       L"0042",
+                                       L"-2147483648",
+                                       L"2147483648",
+                                       L"2.50",
+                                       L"1e308",
+                                       L"1e309",
+                                       L"-1e6",
+                                       L"1e6",
+                                       L"1000000.001",
+                                       L"-inf",
+                                       L"nan",
+                                       L"4.9e-324",
+                                       L"0x10",
+                                       L" 1",
+                                       L"true",
+                                       L"FALSE",
+                                       L"Auto",
+                                       L"auto",
+                                       L"2026-03-01T08:30:00Z",
+                                       L"2026-02-30T08:00:00",
+                                       L"0001-01-01T00:00:00Z",
+                                       L"9999-12-31T23:59:59.9999999Z",
+                                       L"@-900000000000000000",
+                                       L"1.02:00:00",
+                                       L"-1.00:30:00",
+                                       L"-10675199.02:48:05.4775808",
+                                       L"\u00c4\u0308"};
+    std::mt19937 random(20270103);
+    const std::wstring alphabet = L"0123456789+-.:eETZ@ aflnrstu";
+    for (int i = 0; i < 400; ++i) {
+        std::wstring text;
+        const int length = static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        texts.push_back(text);
+        texts.push_back(std::to_wstring(static_cast<std::int32_t>(random())));
+        std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) | random();
+        double number = 0.0;
+        std::memcpy(&number, &bits, sizeof number);
+        texts.push_back(Gen::convert2str(number));
+        texts.push_back(Gen::convert2str(static_cast<double>(random() % 2000000) / 1000 - 1000));
+        const auto ticks = static_cast<std::int64_t>(bits % 3155378975999999999ULL);
+        texts.push_back(Gen::convert2str(KRGenTime::FromTicks(ticks - 621355968000000000LL)));
+        texts.push_back(
+            Gen::convert2str(KRGenTimeDiff::FromTicks(static_cast<std::int64_t>(bits))));
+    }
+    return texts;
+}
+
+// The one-reading CheckText gives what the three-argument form and Format give, for every
+// value type, and leaves the display alone unless the text is accepted.
+TEST(KRStvValueCheckerContainerTest, CheckTextWithDisplayEqualsCheckTextThenFormat) {
+    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+    const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
+    std::vector<Stv::EValueType> types(Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
+    types.push_back(Stv::eVtInvalid);
+    types.push_back(Stv::GetValueTypeEnd());
+    const std::vector<std::wstring> texts = DisplayTexts();
+    const std::wstring untouched = L"untouched";
+    for (const Stv::EValueType type : types) {
+        const KRStvUserDefinedVariable variable = DisplayVariable(type);
+        int accepted = 0;
+        for (const std::wstring& text : texts) {
+            KRStvValue expectedValue = kUntouched;
+            const Stv::ECheckResult expected = checkers->CheckText(&variable, text, &expectedValue);
+            KRStvValue value = kUntouched;
+            std::wstring display = untouched;
+            ASSERT_EQ(checkers->CheckText(&variable, text, &value, &display), expected)
+                << type << " " << KRTest::Show(text);
+            EXPECT_EQ(value, expectedValue) << type << " " << KRTest::Show(text);
+            std::wstring alone = untouched;
+            EXPECT_EQ(checkers->CheckText(&variable, text, nullptr, &alone), expected);
+            if (expected == Stv::eCheckAccepted) {
+                ++accepted;
+                const std::wstring formatted = formatters->Format(0, &variable, expectedValue);
+                EXPECT_EQ(display, formatted) << type << " " << KRTest::Show(text);
+                EXPECT_EQ(alone, formatted) << type << " " << KRTest::Show(text);
+            } else {
+                EXPECT_EQ(display, untouched) << type << " " << KRTest::Show(text);
+                EXPECT_EQ(alone, untouched) << type << " " << KRTest::Show(text);
+            }
+        }
+        EXPECT_GT(accepted, 10) << type;  // the texts reach the formatter of every type
+    }
+}
+
+// A few displays written out, for the types whose formatter reads the definition.
+TEST(KRStvValueCheckerContainerTest, CheckTextDisplays) {
+    const struct {
+        Stv::EValueType type;
+        std::wstring text;
+        std::wstring display;
+    } cases[] = {
+        {Stv::eVtBool, L"1", L"On"},
+        {Stv::eVtBool, L"", L""},
+        {Stv::eVtDouble, L"2.5", L"2.50 bar"},
+        {Stv::eVtInt, L"+007", L"7"},
+        {Stv::eVtIntOrNone, L"", L""},
+        {Stv::eVtString, L"Auto", L"Auto"},
+        {Stv::eVtStringFree, L" free ", L" free "},
+        {Stv::eVtDuration, L"1.02:03:04", L"26:03:04"},
+        {Stv::eVtInvalid, L"kept", L"kept"},
+    };
+    for (const auto& c : cases) {
+        const KRStvUserDefinedVariable variable = DisplayVariable(c.type);
+        std::wstring display = L"untouched";
+        EXPECT_EQ(
+            KRStvValueCheckerContainer::Instance()->CheckText(&variable, c.text, nullptr, &display),
+            Stv::eCheckAccepted)
+            << c.type << " " << KRTest::Show(c.text);
+        EXPECT_EQ(display, c.display) << c.type << " " << KRTest::Show(c.text);
+    }
+    std::wstring display = L"untouched";
+    EXPECT_EQ(KRStvValueCheckerContainer::Instance()->CheckText(nullptr, L"1", nullptr, &display),
+              Stv::eCheckNoVariable);
+    EXPECT_EQ(display, L"untouched");
+}
+
+TEST(KRStvValueCheckerContainerTest, CheckResultNames) {
+    EXPECT_STREQ(Stv::GetCheckResultName(Stv::eCheckAccepted), L"accepted");
+    EXPECT_STREQ(Stv::GetCheckResultName(Stv::eCheckUnreadable), L"unreadable");
+    EXPECT_STREQ(Stv::GetCheckResultName(Stv::eCheckNotAllowed), L"not-allowed");
+    EXPECT_STREQ(Stv::GetCheckResultName(Stv::eCheckNoVariable), L"no-variable");
+    EXPECT_EQ(Stv::GetCheckResultName(static_cast<Stv::ECheckResult>(4)), nullptr);
+    EXPECT_EQ(Stv::GetCheckResultName(static_cast<Stv::ECheckResult>(-1)), nullptr);
 }
 
 // Checkers keep no state: the process-wide container serves several threads at once.

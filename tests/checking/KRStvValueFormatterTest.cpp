@@ -212,6 +212,9 @@ TEST_F(KRStvValueFormatterTest, IsFormatValidJudgesTheMasksOfTimesAndDurations) 
             const KRStvUserDefinedVariable variable = MakeVariable(c.type, c.mask);
             EXPECT_EQ(formatters->IsFormatValid(&variable), c.expected)
                 << "type " << c.type << ", mask " << KRTest::Show(c.mask);
+            EXPECT_EQ(formatters->IsFormatValid(static_cast<Stv::EValueType>(c.type), c.mask),
+                      c.expected)
+                << "by type: type " << c.type << ", mask " << KRTest::Show(c.mask);
         }
     }
     KRGenOsInfo::SetDefaultLocale(kEnUs);

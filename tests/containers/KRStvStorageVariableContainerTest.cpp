@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -233,6 +235,89 @@ TEST_F(KRStvStorageVariableContainerTest, DestructionDeletesEveryVariable) {
         EXPECT_EQ(Counters::ms_nAlive, 4);
     }
     EXPECT_EQ(Counters::ms_nAlive, 0);
+}
+
+KRStvStorageVariable* MakeNamed(const std::wstring& name) {
+    return new Counted<KRStvUserDefinedVariable>(
+        Stv::Properties(name, L"", static_cast<Stv::EScope>(1), Stv::eVtInt, true, true));
+}
+
+TEST_F(KRStvStorageVariableContainerTest, LookupByNameFollowsEntriesAndDepartures) {
+    KRStvStorageVariableContainer container;
+    EXPECT_EQ(container.GetHstvsByName(L"a"), Handles());
+    const std::int32_t h0 = container.AddStv(MakeNamed(L"a"));
+    const std::int32_t h1 = container.AddStv(MakeNamed(L"b"));
+    const std::int32_t h2 = container.AddStv(MakeNamed(L"a"));
+    EXPECT_EQ(container.AddStv(MakeSysv(kSysvA)), 3);  // named ""
+    EXPECT_EQ(container.GetHstvsByName(L"a"), (Handles{h0, h2}));
+    EXPECT_EQ(container.GetHstvsByName(L"b"), Handles{h1});
+    EXPECT_EQ(container.GetHstvsByName(L""), Handles{3});
+    EXPECT_EQ(container.GetHstvsByName(L"A"), Handles());  // exact
+    EXPECT_EQ(container.GetHstvsByName(L"a "), Handles());
+
+    // A handle below the others, set directly, still comes first.
+    EXPECT_TRUE(container.SetStv(-5, MakeNamed(L"a")));
+    EXPECT_TRUE(container.SetStv(100, MakeNamed(L"a")));
+    EXPECT_EQ(container.GetHstvsByName(L"a"), (Handles{-5, h0, h2, 100}));
+
+    EXPECT_TRUE(container.DeleteStv(h0));
+    EXPECT_FALSE(container.DeleteStv(h0));
+    EXPECT_EQ(container.GetHstvsByName(L"a"), (Handles{-5, h2, 100}));
+
+    // Replacing a variable under its handle indexes the new one instead.
+    EXPECT_TRUE(container.SetStv(h2, MakeNamed(L"c")));
+    EXPECT_EQ(container.GetHstvsByName(L"a"), (Handles{-5, 100}));
+    EXPECT_EQ(container.GetHstvsByName(L"c"), Handles{h2});
+    EXPECT_TRUE(container.SetStv(h1, MakeNamed(L"b")));  // the same name
+    EXPECT_EQ(container.GetHstvsByName(L"b"), Handles{h1});
+
+    // Handles reissued after the largest one come back under their new variable's name.
+    container.Clear();
+    EXPECT_EQ(container.GetHstvsByName(L"a"), Handles());
+    EXPECT_EQ(container.GetHstvsByName(L"c"), Handles());
+    const std::int32_t h = container.AddStv(MakeNamed(L"c"));
+    EXPECT_EQ(container.GetHstvsByName(L"c"), Handles{h});
+    EXPECT_EQ(container.GetHstvsByName(L"b"), Handles());
+}
+
+// A variable renamed while stored is not found under its old name, and is found under the new
+// one once it is stored again under its handle.
+TEST_F(KRStvStorageVariableContainerTest, LookupByNameOfARenamedVariable) {
+    KRStvStorageVariableContainer container;
+    const std::int32_t h0 = container.AddStv(MakeNamed(L"old"));
+    const std::int32_t h1 = container.AddStv(MakeNamed(L"old"));
+    container.GetStv(h0)->SetName(L"new");
+    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
+    EXPECT_TRUE(container.SetStv(h0, container.GetStv(h0)));
+    EXPECT_EQ(container.GetHstvsByName(L"new"), Handles{h0});
+    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
+    // Renamed back before being stored again: found under the old name once more.
+    container.GetStv(h1)->SetName(L"other");
+    container.GetStv(h1)->SetName(L"old");
+    EXPECT_EQ(container.GetHstvsByName(L"old"), Handles{h1});
+    EXPECT_TRUE(container.DeleteStv(h0));
+    EXPECT_EQ(container.GetHstvsByName(L"new"), Handles());
+}
+
+// Each container has an index of its own, also when many live at once.
+TEST_F(KRStvStorageVariableContainerTest, LookupByNamePerContainer) {
+    std::vector<std::unique_ptr<KRStvStorageVariableContainer>> containers;
+    for (int i = 0; i < 600; ++i) {
+        containers.push_back(std::make_unique<KRStvStorageVariableContainer>());
+        containers.back()->AddStv(MakeNamed(L"x" + std::to_wstring(i)));
+    }
+    for (int i = 0; i < 600; ++i) {
+        EXPECT_EQ(containers[i]->GetHstvsByName(L"x" + std::to_wstring(i)), Handles{0}) << i;
+        EXPECT_EQ(containers[i]->GetHstvsByName(L"x" + std::to_wstring(599 - i)),
+                  i == 599 - i ? Handles{0} : Handles())
+            << i;
+    }
+    for (int i = 0; i < 600; i += 2) {
+        containers[i].reset();
+    }
+    for (int i = 1; i < 600; i += 2) {
+        EXPECT_EQ(containers[i]->GetHstvsByName(L"x" + std::to_wstring(i)), Handles{0}) << i;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "KRTestText.h"
+
 #if !defined(_WIN32)
 
 #include "KRAllocFailure.h"
@@ -267,6 +269,15 @@ void ExpectCacheIsTheTruth(const KRStvStorageVariableContainer& c) {
     }
     EXPECT_EQ(c.GetStvHandles(), handles);
     EXPECT_TRUE(std::is_sorted(handles.begin(), handles.end()));
+    // The index by name agrees with what is stored.
+    std::map<std::wstring, std::vector<std::int32_t>> byName;
+    for (auto pos = c.GetIteratorBegin(); pos != c.GetIteratorEnd(); ++pos) {
+        byName[pos->second->GetName()].push_back(pos->first);
+    }
+    byName[L"a name that no variable has"];
+    for (const auto& [name, named] : byName) {
+        EXPECT_EQ(c.GetHstvsByName(name), named) << KRTest::Show(name);
+    }
 }
 
 using Container = std::unique_ptr<KRStvStorageVariableContainer>;
@@ -274,9 +285,13 @@ using Container = std::unique_ptr<KRStvStorageVariableContainer>;
 TEST(AllocFailure, ContainerAddStv) {
     for (const bool cached : {false, true}) {
         ForEachFailure([&] { return FilledContainer(cached); },
-                       [](Container& c) { c->AddStv(NewSystemVariable(kTypeNew)); },
+                       [](Container& c) {
+                           c->AddStv(NewSystemVariable(kTypeNew));
+                           c->AddStv(new KRStvUserDefinedVariable(FullDefinition(L"new")));
+                       },
                        [](Container& c, bool failed) {
-                           EXPECT_EQ(c->GetStvHandles().size(), failed ? 6u : 7u);
+                           EXPECT_GE(c->GetStvHandles().size(), 6u);
+                           EXPECT_LE(c->GetStvHandles().size(), failed ? 7u : 8u);
                            ExpectCacheIsTheTruth(*c);
                        });
     }
@@ -295,6 +310,31 @@ TEST(AllocFailure, ContainerSetStv) {
         ForEachFailure([&] { return FilledContainer(cached); },
                        [](Container& c) { c->SetStv(1, NewSystemVariable(kTypeNew)); },
                        [](Container& c, bool) { ExpectCacheIsTheTruth(*c); });
+        // In place of a variable of another name, and of itself after a rename.
+        ForEachFailure([&] { return FilledContainer(cached); },
+                       [](Container& c) {
+                           c->SetStv(1, new KRStvUserDefinedVariable(FullDefinition(L"replacing")));
+                       },
+                       [](Container& c, bool failed) {
+                           EXPECT_EQ(dynamic_cast<KRStvSystemVariable*>(c->GetStv(1)) != nullptr,
+                                     failed);
+                           ExpectCacheIsTheTruth(*c);
+                       });
+        ForEachFailure(
+            [&] {
+                auto c = FilledContainer(cached);
+                c->GetStv(3)->SetName(L"renamed, and long enough to be on the heap");
+                return c;
+            },
+            [](Container& c) { c->SetStv(3, c->GetStv(3)); },
+            [](Container& c, bool failed) {
+                EXPECT_EQ(c->GetHstvsByName(L"renamed, and long enough to be on the heap"),
+                          failed ? std::vector<std::int32_t>() : std::vector<std::int32_t>{3});
+                EXPECT_TRUE(c->HasStv(3));
+                if (!failed) {
+                    ExpectCacheIsTheTruth(*c);
+                }
+            });
     }
 }
 
@@ -650,6 +690,23 @@ TEST(AllocFailure, CheckTextLeavesTheValueWholeOrUntouched) {
                 if (!failed) {
                     EXPECT_EQ(st.result, expected) << i;
                 }
+            });
+        // With the display too: both whole, or both untouched.
+        const std::wstring shownBefore = L"the display before, long enough to be on the heap";
+        std::wstring expectedShown = shownBefore;
+        checkers->CheckText(var, text, nullptr, &expectedShown);
+        struct Shown2 {
+            KRStvValue value;
+            std::wstring shown;
+        };
+        ForEachFailure(
+            [&] {
+                return Shown2{before, shownBefore};
+            },
+            [&](Shown2& st) { checkers->CheckText(var, text, &st.value, &st.shown); },
+            [&](Shown2& st, bool failed) {
+                EXPECT_EQ(st.value, failed ? before : expectedValue) << i;
+                EXPECT_EQ(st.shown, failed ? shownBefore : expectedShown) << i;
             });
     }
 }

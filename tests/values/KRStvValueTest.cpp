@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -394,6 +400,166 @@ TEST(KRStvValueConstTest, CopiesAndSelfAssignment) {
     copy = std::move(alias);
     EXPECT_EQ(copy.GetAsString(), L"2.5");
     EXPECT_EQ(copy.GetAsStringRep(), L"two and a half");
+}
+
+// --- Names and the list of value types ---------------------------------------------------------
+
+TEST(KRStvValueTypeNamesTest, EveryTypeHasItsNameBothWays) {
+    const struct {
+        Stv::EValueType type;
+        const wchar_t* name;
+    } names[] = {{Stv::eVtInvalid, L"invalid"},
+                 {Stv::eVtBool, L"bool"},
+                 {Stv::eVtInt, L"int"},
+                 {Stv::eVtDouble, L"double"},
+                 {Stv::eVtString, L"string"},
+                 {Stv::eVtTime, L"time"},
+                 {Stv::eVtDuration, L"duration"},
+                 {Stv::eVtStringFree, L"string-free"},
+                 {Stv::eVtIntOrNone, L"int-or-none"}};
+    for (const auto& n : names) {
+        EXPECT_STREQ(Stv::GetValueTypeName(n.type), n.name) << n.type;
+        auto found = static_cast<EValueType>(-7);
+        EXPECT_TRUE(Stv::FindValueType(n.name, &found)) << n.type;
+        EXPECT_EQ(found, n.type);
+    }
+    // Every listed type is named, and the list is ascending.
+    const Stv::ValueTypeList types = Stv::GetValueTypes();
+    ASSERT_EQ(types.size(), std::size(names) - 1);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types[i], names[i + 1].type);
+    }
+    EXPECT_EQ(Stv::GetValueTypeEnd(), Stv::eVtIntOrNone + 1);
+    EXPECT_EQ(Stv::GetValueTypeName(Stv::GetValueTypeEnd()), nullptr);
+    EXPECT_EQ(Stv::GetValueTypeName(static_cast<EValueType>(-2)), nullptr);
+}
+
+TEST(KRStvValueTypeNamesTest, FindIsExact) {
+    for (const wchar_t* unknown : {L"", L"Bool", L"DOUBLE", L"int ", L" int", L"stringfree",
+                                   L"string_free", L"int-or", L"8"}) {
+        auto type = static_cast<EValueType>(-7);
+        EXPECT_FALSE(Stv::FindValueType(unknown, &type)) << KRTest::Show(unknown);
+        EXPECT_EQ(type, -7) << KRTest::Show(unknown);
+    }
+    // A name given with its length, not up to a NUL.
+    auto type = static_cast<EValueType>(-7);
+    EXPECT_FALSE(Stv::FindValueType(std::wstring_view(L"int\0x", 5), &type));
+    EXPECT_TRUE(Stv::FindValueType(std::wstring_view(L"intx", 3), &type));
+    EXPECT_EQ(type, Stv::eVtInt);
+    EXPECT_TRUE(Stv::FindValueType(L"time", nullptr));
+}
+
+TEST(KRStvValueTypeNamesTest, UsesOfTheDefinition) {
+    EXPECT_EQ(Stv::GetValueTypeUses(Stv::eVtBool), Stv::eUsesPredefinedStrings);
+    EXPECT_EQ(Stv::GetValueTypeUses(Stv::eVtString),
+              Stv::eUsesPredefinedStrings | Stv::eUsesOtherValueAllowed);
+    EXPECT_EQ(Stv::GetValueTypeUses(Stv::eVtDouble),
+              Stv::eUsesPredefType | Stv::eUsesPredefinedStrings | Stv::eUsesPredefinedDoubles |
+                  Stv::eUsesRange | Stv::eUsesOtherValueAllowed | Stv::eUsesPrecision |
+                  Stv::eUsesScientific | Stv::eUsesUnit);
+    EXPECT_EQ(Stv::GetValueTypeUses(Stv::eVtTime), Stv::eUsesMask);
+    EXPECT_EQ(Stv::GetValueTypeUses(Stv::eVtDuration), Stv::eUsesMask);
+    for (const EValueType none : {Stv::eVtInt, Stv::eVtIntOrNone, Stv::eVtStringFree,
+                                  Stv::eVtInvalid, Stv::GetValueTypeEnd()}) {
+        EXPECT_EQ(Stv::GetValueTypeUses(none), 0U) << none;
+    }
+}
+
+// --- The total order ------------------------------------------------------------------------
+
+TEST(KRStvValueTotalOrderTest, NaNSortsAfterEveryNumber) {
+    const KRStvValue nan(Stv::eVtDouble, L"nan");
+    const KRStvValue minusNan = Raw(Stv::eVtDouble, L"-nan");
+    const KRStvValue inf(Stv::eVtDouble, L"inf");
+    const KRStvValue one(Stv::eVtDouble, L"1");
+    const KRStvValue empty(Stv::eVtDouble, L"");
+    EXPECT_TRUE(inf.IsLessTotal(nan));
+    EXPECT_TRUE(one.IsLessTotal(nan));
+    EXPECT_TRUE(empty.IsLessTotal(nan));  // the empty payload reads as 0
+    EXPECT_FALSE(nan.IsLessTotal(inf));
+    EXPECT_FALSE(nan.IsLessTotal(nan));
+    EXPECT_FALSE(nan.IsLessTotal(minusNan));
+    EXPECT_FALSE(minusNan.IsLessTotal(nan));
+    EXPECT_TRUE(one.IsLessTotal(inf));
+    EXPECT_FALSE(KRStvValue(Stv::eVtDouble, L"-0").IsLessTotal(KRStvValue(Stv::eVtDouble, L"0")));
+    // operator< keeps IEEE less-than.
+    EXPECT_FALSE(one < nan);
+    EXPECT_FALSE(nan < one);
+    // Other types and types apart order as operator< does.
+    EXPECT_TRUE(KRStvValue(Stv::eVtInt, L"2").IsLessTotal(KRStvValue(Stv::eVtInt, L"10")));
+    EXPECT_TRUE(KRStvValue(Stv::eVtString, L"B").IsLessTotal(KRStvValue(Stv::eVtString, L"a")));
+    EXPECT_TRUE(nan.IsLessTotal(KRStvValue(Stv::eVtString, L"")));  // by type number first
+    EXPECT_TRUE(KRStvValue(Stv::eVtBool, L"1").IsLessTotal(nan));
+    EXPECT_FALSE(Raw(Stv::eVtInvalid, L"a").IsLessTotal(Raw(Stv::eVtInvalid, L"b")));
+}
+
+// A strict weak order over values of every type with NaN among them: irreflexive, transitive,
+// and equivalence transitive, checked over every triple of a mixed set.
+TEST(KRStvValueTotalOrderTest, StrictWeakOrderOverEveryType) {
+    std::vector<KRStvValue> values;
+    std::vector<EValueType> types(Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
+    types.push_back(Stv::eVtInvalid);
+    types.push_back(Stv::GetValueTypeEnd());
+    for (const EValueType type : types) {
+        for (const wchar_t* text :
+             {L"", L"0", L"-0", L"1", L"-1", L"nan", L"-nan", L"inf", L"-inf", L"x", L"true",
+              L"1e-300", L"2026-01-01T00:00:00Z", L"01:00:00", L"-01:00:00"}) {
+            values.push_back(KRStvValue(type, text));
+            values.push_back(Raw(type, text));
+        }
+    }
+    const auto less = [](const KRStvValue& a, const KRStvValue& b) { return a.IsLessTotal(b); };
+    const auto equiv = [&](const KRStvValue& a, const KRStvValue& b) {
+        return !less(a, b) && !less(b, a);
+    };
+    for (const KRStvValue& a : values) {
+        ASSERT_FALSE(less(a, a)) << Show(a);
+        for (const KRStvValue& b : values) {
+            ASSERT_FALSE(less(a, b) && less(b, a)) << Show(a) << " " << Show(b);
+            for (const KRStvValue& c : values) {
+                if (less(a, b) && less(b, c)) {
+                    ASSERT_TRUE(less(a, c)) << Show(a) << " " << Show(b) << " " << Show(c);
+                }
+                if (equiv(a, b) && equiv(b, c)) {
+                    ASSERT_TRUE(equiv(a, c)) << Show(a) << " " << Show(b) << " " << Show(c);
+                }
+            }
+        }
+    }
+}
+
+TEST(KRStvValueTotalOrderTest, SortsAndSetsWithNaN) {
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<double> numbers(-1e6, 1e6);
+    std::vector<KRStvValue> values;
+    for (int i = 0; i < 2000; ++i) {
+        values.emplace_back(Stv::eVtDouble,
+                            i % 100 == 7 ? std::wstring(L"nan") : std::to_wstring(numbers(random)));
+    }
+    std::sort(values.begin(), values.end(), KRStvValueLessTotal());
+    std::size_t firstNan = values.size();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool isNan = values[i].GetAsString() == L"nan";
+        if (isNan && firstNan == values.size()) {
+            firstNan = i;
+        }
+        ASSERT_EQ(isNan, i >= firstNan) << i;  // every NaN after every number
+        if (i > 0 && !isNan) {
+            ASSERT_LE(std::stod(values[i - 1].GetAsString()), std::stod(values[i].GetAsString()))
+                << i;
+        }
+    }
+    EXPECT_EQ(values.size() - firstNan, 20U);
+
+    std::set<KRStvValue, KRStvValueLessTotal> set(values.begin(), values.end());
+    EXPECT_EQ(set.size(), 1981U);  // 1980 distinct numbers and one NaN
+    EXPECT_EQ(set.count(KRStvValue(Stv::eVtDouble, L"nan")), 1U);
+    EXPECT_EQ(std::prev(set.end())->GetAsString(), L"nan");
+    const std::set<KRStvValue, KRStvValueLessTotal> mixed = {
+        KRStvValue(Stv::eVtDouble, L"nan"), KRStvValue(Stv::eVtDouble, L"1"),
+        Raw(Stv::eVtDouble, L"-nan"), KRStvValue(Stv::eVtDouble, L"-inf"),
+        KRStvValue(Stv::eVtDouble, L"NaN")};
+    EXPECT_EQ(mixed.size(), 3U);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -321,6 +322,49 @@ TEST(PropertiesTest, MoveLeavesSourceTextsAndListsEmpty) {
     target3 = std::move(source3);
     EXPECT_EQ(target3.m_strName, L"n");
     ExpectTextsAndListsEmpty(source3);  // NOLINT(bugprone-use-after-move)
+}
+
+// The names of update modes and predefinition types, both ways; Find is exact and leaves its
+// output alone for an unknown name.
+TEST(PropertiesNamesTest, UpdateModesAndPredefinitionTypes) {
+    const struct {
+        Stv::EValueUpdate update;
+        const wchar_t* name;
+    } updates[] = {{Stv::eValueUpdateUndefined, L"undefined"},
+                   {Stv::eValueUpdateDefault, L"default"},
+                   {Stv::eValueUpdateSystem, L"system"},
+                   {Stv::eValueUpdateStream, L"stream"}};
+    for (const auto& u : updates) {
+        EXPECT_STREQ(Stv::GetValueUpdateName(u.update), u.name);
+        auto found = static_cast<Stv::EValueUpdate>(-9);
+        EXPECT_TRUE(Stv::FindValueUpdate(u.name, &found));
+        EXPECT_EQ(found, u.update);
+    }
+    for (const std::int32_t unnamed : {1, 2, 6, -1}) {
+        EXPECT_EQ(Stv::GetValueUpdateName(static_cast<Stv::EValueUpdate>(unnamed)), nullptr);
+    }
+    const struct {
+        Stv::EPredefType predefType;
+        const wchar_t* name;
+    } predefs[] = {{Stv::ePredefTypeInvalid, L"invalid"},
+                   {Stv::ePredefTypeNone, L"none"},
+                   {Stv::ePredefTypeList, L"list"},
+                   {Stv::ePredefTypeRange, L"range"}};
+    for (const auto& p : predefs) {
+        EXPECT_STREQ(Stv::GetPredefTypeName(p.predefType), p.name);
+        auto found = static_cast<Stv::EPredefType>(-9);
+        EXPECT_TRUE(Stv::FindPredefType(p.name, &found));
+        EXPECT_EQ(found, p.predefType);
+    }
+    EXPECT_EQ(Stv::GetPredefTypeName(static_cast<Stv::EPredefType>(1)), nullptr);
+    for (const wchar_t* unknown : {L"", L"Default", L"list ", L"ranges", L"undefine"}) {
+        auto update = static_cast<Stv::EValueUpdate>(-9);
+        auto predef = static_cast<Stv::EPredefType>(-9);
+        EXPECT_FALSE(Stv::FindValueUpdate(unknown, &update));
+        EXPECT_FALSE(Stv::FindPredefType(unknown, &predef));
+        EXPECT_EQ(update, -9);
+        EXPECT_EQ(predef, -9);
+    }
 }
 
 }  // namespace

@@ -201,4 +201,44 @@ TYPED_TEST(TypedViewTest, ClearAndIsValid) {
     }
 }
 
+// A class of its own on the base, which visits as the base.
+class OwnKind : public KRStvStorageVariable {
+public:
+    OwnKind() : KRStvStorageVariable(MakeProperties()) {}
+    bool IsVisible() const override { return true; }
+    void Accept(KRStvVisitor* pVisitor) override { pVisitor->Visit(this); }
+};
+
+TEST(StvKindTest, KindsAndTheirNames) {
+    const Variables v;
+    const OwnKind own;
+    EXPECT_EQ(Stv::GetStvKind(v.udv), Stv::eStvKindUser);
+    EXPECT_EQ(Stv::GetStvKind(v.sysv), Stv::eStvKindSystem);
+    EXPECT_EQ(Stv::GetStvKind(v.strv), Stv::eStvKindStream);
+    EXPECT_EQ(Stv::GetStvKind(v.strvKind3), Stv::eStvKindStream);  // the class decides
+    EXPECT_EQ(Stv::GetStvKind(v.phys), Stv::eStvKindPhysStream);
+    EXPECT_EQ(Stv::GetStvKind(own), Stv::eStvKindInvalid);
+
+    const struct {
+        Stv::EStvKind kind;
+        const wchar_t* name;
+    } names[] = {{Stv::eStvKindUser, L"user"},
+                 {Stv::eStvKindSystem, L"system"},
+                 {Stv::eStvKindStream, L"stream"},
+                 {Stv::eStvKindPhysStream, L"physStream"}};
+    for (const auto& n : names) {
+        EXPECT_STREQ(Stv::GetStvKindName(n.kind), n.name);
+        auto kind = static_cast<Stv::EStvKind>(9);
+        EXPECT_TRUE(Stv::FindStvKind(n.name, &kind));
+        EXPECT_EQ(kind, n.kind);
+    }
+    EXPECT_EQ(Stv::GetStvKindName(Stv::eStvKindInvalid), nullptr);
+    EXPECT_EQ(Stv::GetStvKindName(static_cast<Stv::EStvKind>(4)), nullptr);
+    for (const wchar_t* unknown : {L"", L"invalid", L"User", L"physstream", L"phys-stream"}) {
+        auto kind = static_cast<Stv::EStvKind>(9);
+        EXPECT_FALSE(Stv::FindStvKind(unknown, &kind)) << unknown;
+        EXPECT_EQ(kind, 9);
+    }
+}
+
 }  // namespace

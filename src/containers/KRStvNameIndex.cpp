@@ -1,0 +1,182 @@
+#include "containers/KRStvNameIndex.h"
+
+#include "KRStvStorageVariable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Stv::detail {
+
+std::pair<NameIndex::ByName::iterator, bool> NameIndex::Reserve(const std::wstring& name) {
+    auto result = m_byName.try_emplace(name);
+    try {
+        result.first->second.reserve(result.first->second.size() + 1);
+    } catch (...) {
+        if (result.second) {
+            m_byName.erase(result.first);
+        }
+        throw;
+    }
+    return result;
+}
+
+void NameIndex::Put(ByName::iterator pos, std::int32_t h, KRStvStorageVariable* pStv) noexcept {
+    std::vector<Entry>& entries = pos->second;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), h,
+                                     [](const Entry& e, std::int32_t x) { return e.m_h < x; });
+    entries.insert(at, Entry{h, pStv});  // within the capacity reserved: moves, allocates nothing
+}
+
+void NameIndex::Take(const std::wstring* pName, std::int32_t h) noexcept {
+    const auto pos = m_byName.find(*pName);
+    if (pos == m_byName.end()) {
+        return;
+    }
+    std::vector<Entry>& entries = pos->second;
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [h](const Entry& e) { return e.m_h == h; }),
+        entries.end());
+    if (entries.empty()) {
+        m_byName.erase(pos);
+    }
+}
+
+void NameIndex::Insert(std::int32_t h, KRStvStorageVariable* pStv) {
+    const auto [pos, isNew] = Reserve(pStv->GetName());
+    try {
+        m_nameOf.emplace(h, &pos->first);
+    } catch (...) {
+        if (isNew) {
+            m_byName.erase(pos);
+        }
+        throw;
+    }
+    Put(pos, h, pStv);
+}
+
+void NameIndex::Replace(std::int32_t h, KRStvStorageVariable* pStv) {
+    const auto known = m_nameOf.find(h);
+    if (known == m_nameOf.end()) {
+        Insert(h, pStv);
+        return;
+    }
+    const std::wstring& name = pStv->GetName();
+    if (*known->second != name) {
+        const auto pos = Reserve(name).first;
+        Take(known->second, h);
+        known->second = &pos->first;
+        Put(pos, h, pStv);
+        return;
+    }
+    for (Entry& entry : m_byName.find(name)->second) {
+        if (entry.m_h == h) {
+            entry.m_pStv = pStv;
+        }
+    }
+}
+
+void NameIndex::Erase(std::int32_t h) noexcept {
+    const auto known = m_nameOf.find(h);
+    if (known != m_nameOf.end()) {
+        Take(known->second, h);
+        m_nameOf.erase(known);
+    }
+}
+
+void NameIndex::Clear() noexcept {
+    m_nameOf.clear();
+    m_byName.clear();
+}
+
+std::vector<std::int32_t> NameIndex::Find(const std::wstring& name) const {
+    std::vector<std::int32_t> handles;
+    const auto pos = m_byName.find(name);
+    if (pos == m_byName.end()) {
+        return handles;
+    }
+    handles.reserve(pos->second.size());
+    for (const Entry& entry : pos->second) {
+        // A variable renamed since it was indexed no longer answers to this name.
+        if (entry.m_pStv->GetName() == name) {
+            handles.push_back(entry.m_h);
+        }
+    }
+    return handles;
+}
+
+namespace {
+
+// The registry: the indices in chains by owner address, each chain with its own lock, so that
+// containers on different threads seldom meet. Constant-initialised with nothing to destroy, so
+// that a container built or destroyed during static construction or destruction still finds
+// it; it allocates nothing but the indices themselves.
+struct Registered {
+    const KRStvStorageVariableContainer* m_pOwner;
+    Registered* m_pNext;
+    NameIndex m_index;
+};
+
+struct Chain {
+    std::mutex m_mutex;
+    Registered* m_pHead = nullptr;
+};
+
+constexpr std::size_t kChains = 256;
+
+// Nothing to destroy: a container destroyed late still finds its chain.
+static_assert(std::is_trivially_destructible_v<Chain>);
+constinit std::array<Chain, kChains> g_chains;
+
+Chain& ChainOf(const KRStvStorageVariableContainer* pOwner) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(pOwner);
+    // Objects lie at least 8 bytes apart: mix the higher bits down.
+    const std::uintptr_t mixed = (address >> 4) ^ (address >> 12) ^ (address >> 20);
+    return g_chains[mixed % kChains];
+}
+
+}  // namespace
+
+NameIndex& RegisterNameIndex(const KRStvStorageVariableContainer* pOwner) {
+    auto entry = std::make_unique<Registered>(Registered{pOwner, nullptr, NameIndex()});
+    Chain& chain = ChainOf(pOwner);
+    const std::lock_guard<std::mutex> lock(chain.m_mutex);
+    entry->m_pNext = chain.m_pHead;
+    chain.m_pHead = entry.get();
+    return entry.release()->m_index;
+}
+
+void UnregisterNameIndex(const KRStvStorageVariableContainer* pOwner) noexcept {
+    Chain& chain = ChainOf(pOwner);
+    Registered* found = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(chain.m_mutex);
+        for (Registered** link = &chain.m_pHead; *link != nullptr; link = &(*link)->m_pNext) {
+            if ((*link)->m_pOwner == pOwner) {
+                found = *link;
+                *link = found->m_pNext;
+                break;
+            }
+        }
+    }
+    delete found;
+}
+
+NameIndex& NameIndexOf(const KRStvStorageVariableContainer* pOwner) noexcept {
+    Chain& chain = ChainOf(pOwner);
+    const std::lock_guard<std::mutex> lock(chain.m_mutex);
+    Registered* entry = chain.m_pHead;
+    while (entry->m_pOwner != pOwner) {  // registered by the owner's constructor
+        entry = entry->m_pNext;
+    }
+    return entry->m_index;
+}
+
+}  // namespace Stv::detail
