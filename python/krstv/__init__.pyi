@@ -17,6 +17,7 @@ __all__ = [
     "StorageVariable",
     "StorageVariableContainer",
     "StreamVariable",
+    "StvKind",
     "SystemKindRegistration",
     "SystemVariable",
     "UserDefinedVariable",
@@ -49,5 +50,6 @@ __all__ = [
     "set_default_locale",
     "set_text",
     "system_kinds",
+    "total_order",
     "values_schema",
 ]

@@ -4,7 +4,7 @@ import datetime
 import enum
 from collections.abc import MutableMapping
 from types import TracebackType
-from typing import ClassVar, Iterable, Iterator, Literal, NoReturn, Optional, Union
+from typing import ClassVar, Iterable, Iterator, Literal, NoReturn, Optional, TypeVar, Union
 
 _Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
 
@@ -12,7 +12,21 @@ __version__: str
 
 def library_version() -> str: ...
 
-class ValueType(enum.IntEnum):
+_E = TypeVar("_E", bound="_Named")
+
+# What every enumeration of the package has (at run time it is set on each of them).
+class _Named(enum.IntEnum):
+    @property
+    def text(self) -> str:
+        """The member as the C++ library and the JSON documents name it: ValueType.STRING_FREE
+        is "string-free", CheckResult.NOT_ALLOWED "not-allowed", StvKind.PHYS_STREAM
+        "physStream"."""
+    @classmethod
+    def from_text(cls: type[_E], text: str) -> _E:
+        """The member that the library names `text` (exactly: case counts); ValueError when
+        none is."""
+
+class ValueType(_Named):
     """The value type of a definition and of a value (Stv::EValueType; JSON's "valueType":
     "string-free" is STRING_FREE). INVALID holds any text unchanged; STRING and STRING_FREE
     hold texts, STRING with a predefined list to check against; INT_OR_NONE is an INT whose
@@ -29,7 +43,7 @@ class ValueType(enum.IntEnum):
     INT_OR_NONE = 7
 
 # str() and print() of a member show its name (CheckResult.ACCEPTED); f"{m:d}" the number.
-class CheckResult(enum.IntEnum):
+class CheckResult(_Named):
     """What check_text and check_texts found for a text: ACCEPTED (it reads as the variable's
     type and the checker takes it), UNREADABLE (it does not read as the type), NOT_ALLOWED (it
     reads, but the checker refuses it: outside the range, not in the list), NO_VARIABLE (the
@@ -40,7 +54,7 @@ class CheckResult(enum.IntEnum):
     NOT_ALLOWED = 2
     NO_VARIABLE = 3
 
-class PredefType(enum.IntEnum):
+class PredefType(_Named):
     """Which predefinition of a definition the checker of a DOUBLE uses: NONE, LIST (the
     predefined numbers with their labels) or RANGE; INVALID is the undefined definition's."""
 
@@ -49,7 +63,7 @@ class PredefType(enum.IntEnum):
     LIST = 2
     RANGE = 3
 
-class ValueUpdate(enum.IntEnum):
+class ValueUpdate(_Named):
     """How a variable's value is updated (JSON's "update"): DEFAULT for a user-defined
     variable, SYSTEM and STREAM as system and stream variables set it for themselves,
     UNDEFINED for the undefined definition."""
@@ -58,6 +72,16 @@ class ValueUpdate(enum.IntEnum):
     DEFAULT = 3
     SYSTEM = 4
     STREAM = 5
+
+class StvKind(_Named):
+    """The kind of a variable (Stv::EStvKind; JSON's "kind": "physStream" is PHYS_STREAM), as
+    var.stv_kind gives it: USER, SYSTEM, STREAM (a stream variable that is not a physical one)
+    and PHYS_STREAM."""
+
+    USER = 0
+    SYSTEM = 1
+    STREAM = 2
+    PHYS_STREAM = 3
 
 class Value:
     """A value type with the canonical text of that type. Immutable; <, <=, >, >= are the
@@ -112,6 +136,25 @@ class Value:
     def __hash__(self) -> int: ...
 
 def is_type(type: int, text: str) -> bool: ...
+
+class _TotalOrderKey:
+    @property
+    def value(self) -> Value: ...
+    def __lt__(self, other: _TotalOrderKey) -> bool: ...
+    def __gt__(self, other: _TotalOrderKey) -> bool: ...
+    def __le__(self, other: _TotalOrderKey) -> bool: ...
+    def __ge__(self, other: _TotalOrderKey) -> bool: ...
+
+def total_order(value: Value) -> _TotalOrderKey:
+    """A key for sorted(), min(), max() and list.sort() on values:
+    ``sorted(values, key=krstv.total_order)``. The order of < (the typed order within a type,
+    values of different types by type number), except that every DOUBLE that is NaN sorts
+    after every number and all NaNs are equivalent.
+
+    Use it wherever a NaN may be among the values. < of a NaN is False both ways, as for
+    float, so sorted() without the key leaves the numbers around a NaN unsorted; with it the
+    numbers come in order and the NaNs last, and equal values keep their order (sorted() is
+    stable). Without NaNs both orders are the same."""
 
 class _Definition:
     """The fields of a definition.
@@ -221,6 +264,10 @@ class StorageVariable(_Definition):
     @property
     def visible(self) -> bool: ...
     properties: Properties
+    @property
+    def stv_kind(self) -> StvKind:
+        """The kind of variable, as the library tells it (a SystemVariable's kind attribute
+        is its system kind, an int)."""
     def is_valid_ascii(self) -> bool: ...
 
 class UserDefinedVariable(StorageVariable):
@@ -319,6 +366,7 @@ class StorageVariableContainer(MutableMapping[int, StorageVariable]):
     def sysv_handles(self) -> list[int]: ...
     def strv_handles(self, stream_type: Optional[int] = None) -> list[int]: ...
     def sysv_handle(self, kind: int) -> Optional[int]: ...
+    def find(self, name: str) -> list[int]: ...
 
 class _HandleIterator(Iterator[int]):
     def __next__(self) -> int: ...

@@ -91,10 +91,9 @@ struct OnVariable {
         }
         cls.def_property(name, getter, [set, name, expected](PyVar& v, const py::object& o) {
             A a = Arg<A>(o, name, expected);
-            KRStvStorageVariable* stv = v.Get();
-            Stv::Properties p = stv->GetProperties();
+            Stv::Properties p = v.Get()->GetProperties();
             set(p, std::move(a));
-            stv->SetProperties(p);
+            SetDefinition(v, p);
         });
     }
 };
@@ -183,6 +182,16 @@ void DefAll(typename On::Cls& cls, bool variable, py::list* fields) {
 
 }  // namespace
 
+void SetDefinition(const PyVar& v, const Stv::Properties& p) {
+    KRStvStorageVariable* stv = v.Get();
+    const bool renamed = p.m_strName != stv->GetName();
+    stv->SetProperties(p);
+    if (renamed && !v.m_owned) {
+        // Stored again under its own handle, the container indexes its new name.
+        v.m_state->m_container.SetStv(v.m_h, stv);
+    }
+}
+
 // The JSON names as attributes: the very properties of the fields they name.
 template <class Cls>
 void DefJsonNames(Cls& cls) {
@@ -238,8 +247,8 @@ void BindProperties(py::module_& m) {
                     std::optional<std::pair<double, double>> range, std::optional<Text> mask,
                     std::optional<Int32> update, std::optional<std::vector<double>> numbers) {
             format = Either(std::move(format), std::move(mask), "format", "mask");
-            valueUpdate = Either(std::move(valueUpdate), std::move(update), "value_update",
-                                 "update");
+            valueUpdate =
+                Either(std::move(valueUpdate), std::move(update), "value_update", "update");
             doubles = Either(std::move(doubles), std::move(numbers), "predefined_doubles",
                              "predefined_numbers");
             const std::optional<std::int32_t> digits =
@@ -287,8 +296,8 @@ void BindProperties(py::module_& m) {
         py::arg("editable") = py::none(), py::arg("other_values_allowed") = py::none(),
         py::arg("value_update") = py::none(), py::arg("predef_type") = py::none(),
         py::arg("predefined_strings") = py::none(), py::arg("predefined_doubles") = py::none(),
-        py::arg("range") = py::none(), py::arg("mask") = py::none(),
-        py::arg("update") = py::none(), py::arg("predefined_numbers") = py::none(),
+        py::arg("range") = py::none(), py::arg("mask") = py::none(), py::arg("update") = py::none(),
+        py::arg("predefined_numbers") = py::none(),
         "With none of name, description, scope, value_type, unit, precision, scientific, "
         "format, editable and other_values_allowed the undefined definition (value_update "
         "UNDEFINED, predef_type INVALID). Otherwise value_update DEFAULT and predef_type NONE, "

@@ -48,14 +48,15 @@ PASSES = '''
         c = StorageVariableContainer()
         h = c.add(krstv.UserDefinedVariable(p))
         c.add(krstv.StreamVariable(1, Properties("s", "", 1, ValueType.STRING_FREE)))
-        c.add(krstv.PhysStreamVariable("pressure", "bar", p))
-        c.add(krstv.SystemVariable(7, p))
+        c.add(krstv.PhysStreamVariable("pressure", "bar", Properties("p", "", 1, ValueType.INT)))
+        c.add(krstv.SystemVariable(7, Properties("s7", "", 1, ValueType.INT)))
         kinds: list[krstv.StvKind] = [var.stv_kind for var in c.values()]
         same: list[int] = c.find("v")
         shown: str = p.mask + c[h].mask + str(p.predefined_numbers) + str(p.update)
         ordered: list[krstv.Value] = sorted([krstv.Value(ValueType.DOUBLE, "1")],
                                             key=krstv.total_order)
-        names: str = krstv.StvKind.USER.name
+        names: str = krstv.StvKind.USER.name + krstv.ValueType.STRING_FREE.text
+        assert krstv.ValueType.from_text("string-free") is ValueType.STRING_FREE
         assert same == [h] and kinds[0] is krstv.StvKind.USER and shown and ordered and names
         return [c[h]]
 
