@@ -52,6 +52,21 @@ class Problem(_NamedTuple):
         return _krstv._problem_text(*self)
 
 
+Problem.line.__doc__ = "The line of the document where the problem is, from 1; 0 without one."
+Problem.column.__doc__ = (
+    "The column within the line, from 1, counted in characters (not bytes); 0 without a position."
+)
+Problem.pointer.__doc__ = (
+    'The JSON pointer of the offending value ("/variables/3/range"): of its object for a missing '
+    'field, of the key for an unknown one, "" for the document as a whole.'
+)
+Problem.severity.__doc__ = (
+    '"error" (the document is refused) or "warning" (it is read, but a definition will not do '
+    "what it seems to)."
+)
+Problem.message.__doc__ = "What is wrong, in the library's words."
+
+
 class DefinitionError(ValueError):
     """A document was refused; ``problems`` lists every problem found (errors and warnings)."""
 
@@ -144,9 +159,20 @@ def load_values(
 ) -> tuple[_krstv.ValueContainer, _krstv.KeyMapping]:
     """The values of a values document read against ``container``, kept by key.
 
-    Each entry's text must be accepted by its variable (``check_text``). The n-th value gets
-    handle n in the new value container, and a key mapping entry (the variable's handle, the
-    entry's key or -1 without one, the value's handle). Raises ``DefinitionError`` on any error.
+    Each entry names a variable of ``container`` by its name; where the container holds the
+    name more than once the entry means its lowest handle (``container.find(name)[0]``). The
+    entry's text must be accepted by that variable (``check_text`` gives ACCEPTED); it is kept
+    as its canonical text. The n-th entry of the document gets handle n in the new
+    ``ValueContainer`` and one ``KeyMapping`` entry (the variable's handle, the entry's
+    ``key`` or -1 without one, the value's handle), so ``mapping[hstv, key]`` finds it. A
+    variable may have one value without a key and one per key.
+
+    All or nothing: an error anywhere (a name no variable has, a text the variable does not
+    accept, a key given twice for one variable, a document that breaks the format) raises
+    ``DefinitionError`` with every problem found, and nothing is returned; the warnings of a
+    document that is read are issued as ``DefinitionWarning`` at the caller's line. Raises
+    ``OSError`` when a file cannot be read and ``TypeError`` for a source or container of the
+    wrong type. ``dump_values`` writes the two back.
     """
     _arg(container, _krstv.StorageVariableContainer, "container")
     document = _document(source)

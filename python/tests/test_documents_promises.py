@@ -161,7 +161,8 @@ def test_problems_without_a_position_from_check_properties() -> None:
     p = krstv.Properties("n", "", 0, krstv.ValueType.INT)
     assert [tuple(x) for x in krstv.check_properties(p)] == [
         (0, 0, "/scope", "warning", "scope 0 makes the definition invalid")]
-    assert str(krstv.check_properties(p)[0]) == "/scope: warning: scope 0 makes the definition invalid"
+    assert str(krstv.check_properties(p)[0]) == (
+        "/scope: warning: scope 0 makes the definition invalid")
 
 
 # --- Warnings point at the caller's line -----------------------------------------------------

@@ -25,7 +25,8 @@ FAULTS = [
     ("documents: a source of the wrong type a ValueError", DOCS,
      [('raise TypeError(f"source: expected', 'raise ValueError(f"source: expected')], False),
     ("documents: check_definitions leaves the warnings out", DOCS,
-     [("    ok, raw = _krstv._read_definitions(_document(source), None)\n    return _problems(raw)",
+     [("    ok, raw = _krstv._read_definitions(_document(source), None)\n"
+       "    return _problems(raw)",
        "    ok, raw = _krstv._read_definitions(_document(source), None)\n"
        "    return [p for p in _problems(raw) if p.severity == \"error\"]")], False),
     ("documents: a refused document raises nothing", DOCS,
@@ -51,13 +52,15 @@ FAULTS = [
      [("return True if self.type == ValueType.TIME else bool(native)", "return bool(native)")],
      False),
     ("container: pop of an absent handle gives None", PY,
-     [("        if default is _MISSING:\n            raise\n", "        if default is _MISSING:\n            return None\n")], False),
+     [("        if default is _MISSING:\n            raise\n",
+       "        if default is _MISSING:\n            return None\n")], False),
     ("names: format exported by the star import", PY,
      [('n for n in vars(_krstv) if not n.startswith("_") and n != "format"',
        'n for n in vars(_krstv) if not n.startswith("_")')], False),
     # Definitions.
     ("properties: a JSON name spelled another way", PROPS,
-     [('{"predefined_numbers", "predefined_doubles"}', '{"predefined_number", "predefined_doubles"}')],
+     [('{"predefined_numbers", "predefined_doubles"}',
+       '{"predefined_number", "predefined_doubles"}')],
      False),
     ("properties: both names of a field taken", PROPS,
      [("    if (a && b) {", "    if (a && b && false) {")], False),
