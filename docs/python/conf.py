@@ -2,7 +2,7 @@
 # Every public name of krstv gets its entry without being listed here: the directive
 # krstv-names below documents krstv.__all__ (and krstv.format) as the imported package has it.
 # The extension's functions take their signatures and, where the stub has one, their docstrings
-# from the stubs (krstv/_krstv.pyi), which is what a type checker and an editor show.
+# from the stubs (krstv/_*.pyi), which is what a type checker and an editor show.
 import ast
 import enum
 import inspect
@@ -63,8 +63,9 @@ def _stubs() -> dict[str, tuple[str, str, str]]:
                 out[prefix + node.name] = (f"({ast.unparse(args)})", ret,
                                            ast.get_docstring(node) or "")
 
-    for stub in ("_krstv.pyi",):
-        visit(ast.parse((PACKAGE / stub).read_text(encoding="utf-8")).body, "")
+    # Every stub of the package's modules (the extension's and any other's), by unqualified name.
+    for stub in sorted(PACKAGE.glob("_*.pyi")):
+        visit(ast.parse(stub.read_text(encoding="utf-8")).body, "")
     return out
 
 
