@@ -1,6 +1,6 @@
 # The commands of the README; each installs missing packages first.
 .PHONY: deps demo test plain bench fuzz fuzz-smoke exhaustive package docs docs-test \
-    abi-check abi-baseline abi-selftest check-packages wheel mutants
+    abi-check abi-baseline abi-selftest check-packages wheel mutants torture
 
 # windows: the mingw-w64 cross build, its tests under Wine (docs/windows.md); nosimd: the
 # scalar paths of the text scanning, with the tests of values and of their order only.
@@ -13,6 +13,8 @@ PLAIN_COMPILERS ?= gcc clang
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
+# Seconds of `make torture` on each build of the Python extension.
+TORTURE_SECONDS ?= 600
 
 deps:
 	@scripts/install-deps
@@ -134,6 +136,14 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	fuzz/run-fuzzers -t $(FUZZ_SECONDS) -j $(FUZZ_JOBS)
+
+# The Python package's torture (python/tests/torture.py) under ASan and UBSan for
+# TORTURE_SECONDS on each build of the extension, then 10 interpreter exits with daemon threads
+# each; `make test` runs it shortly. Prints the seed of each run.
+torture: deps
+	cmake --preset asan
+	cmake --build --preset asan --target krstv_python krstv_python_plain
+	KRSTV_TORTURE_SECONDS=$(TORTURE_SECONDS) ctest --preset asan -R '^python_torture_sanitized' -V
 
 # Every 32-bit integer and every float through convert(convert2str(v)); minutes, not in CI.
 exhaustive: deps

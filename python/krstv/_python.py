@@ -233,6 +233,8 @@ def _properties_repr(self: Properties) -> str:
     """krstv.Properties(...) with every field that differs from Properties(): eval() of it,
     with krstv imported, equals the record. value_update and predef_type appear only where they
     differ from what the constructor makes of the other arguments."""
+    if not _krstv._initialised(self):
+        return object.__repr__(self)  # made by Properties.__new__ alone: no fields to show
     fields, default = _fields(self), _fields(Properties())
     kwargs = {n: v for n, v in fields.items() if n not in _IMPLIED and not _same(v, default[n])}
     # What the constructor fills in otherwise (value_update, predef_type, a time's default

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ namespace {
 class PyContainer {
 public:
     PyContainer() : m_state(std::make_shared<ContainerState>()) {}
+    PyContainer(const PyContainer&) = delete;
+    PyContainer& operator=(const PyContainer&) = delete;
 
     std::int32_t Add(PyVar& var) {
         Adoptable(var);
@@ -40,6 +43,9 @@ public:
 
     void Set(const Int32& handle, PyVar& var) {
         const std::int32_t h = handle.Get("h");
+        if (h == -1) {
+            throw py::value_error("h: -1 is no handle (it is what a lookup answers for none)");
+        }
         if (var.m_state == m_state && !var.m_left && var.m_h == h) {
             return;  // already there
         }
@@ -51,8 +57,10 @@ public:
         m_state->m_container.SetStv(h, var.m_owned.release());
         // The object that was there goes last, after the container is whole again: its end
         // may run Python code.
-        const py::object gone = Leave(h);
+        Refs gone;
+        Leave(h, &gone);
         Adopt(var, std::move(self), h);
+        gone.Release();
     }
 
     bool Delete(const Int32& h) {
@@ -60,20 +68,24 @@ public:
             return false;
         }
         ++m_version;
-        const py::object gone = Leave(h.value);
+        Refs gone;
+        Leave(h.value, &gone);
+        gone.Release();
         return true;
     }
 
     void Clear() {
-        std::vector<py::object> gone = TakeKept();
+        Refs gone;
+        Take(&gone);
         for (auto& entry : m_state->m_live) {
-            Detach(*entry.second.first);
+            Detach(*entry.second.first, &gone);
         }
         m_state->m_live.clear();
         if (!m_state->m_container.GetStvHandles().empty()) {
             ++m_version;
         }
         m_state->m_container.Clear();
+        gone.Release();
     }
 
     // The variable object under h (the one the container keeps, or a new one), or None.
@@ -83,7 +95,13 @@ public:
         }
         const auto found = m_state->m_live.find(h.value);
         if (found != m_state->m_live.end()) {
-            return py::reinterpret_borrow<py::object>(found->second.second);
+            // An object whose count reached zero is being freed (a Python subclass's
+            // deallocation clears its attributes, which may run Python code, before it reaches
+            // this library): it is no longer the entry's object.
+            if (Py_REFCNT(found->second.second) > 0) {
+                return py::reinterpret_borrow<py::object>(found->second.second);
+            }
+            m_state->m_live.erase(found);
         }
         KRStvStorageVariable* stv = m_state->m_container.GetStv(h.value);
         if (stv == nullptr) {
@@ -92,13 +110,19 @@ public:
         // Only after the garbage collector broke the cycle: the container keeps a new object.
         std::unique_ptr<PyVar> wrapper = MakeWrapper(stv);
         PyVar* var = wrapper.get();
+        const std::type_info& kind = typeid(*var);
         var->m_state = m_state;
         var->m_h = h.value;
         py::object self = py::cast(std::move(wrapper));
-        // Making the object could have run Python code that changed the entry; a wrapper
-        // must only ever name the variable it was made for.
-        if (m_state->m_live.count(h.value) != 0 || m_state->m_container.GetStv(h.value) != stv) {
-            Detach(*var);
+        // Making the object could have run Python code that changed the entry (and freed the
+        // variable, whose memory a new one may have taken): a wrapper names the entry, and must
+        // be of the kind of the variable there now.
+        KRStvStorageVariable* now = m_state->m_container.GetStv(h.value);
+        const std::unique_ptr<PyVar> nowWrapper = now != nullptr ? MakeWrapper(now) : nullptr;
+        if (m_state->m_live.count(h.value) != 0 || now == nullptr ||
+            typeid(*nowWrapper.get()) != kind) {
+            var->m_left = true;
+            var->m_state.reset();
             return Get(h);
         }
         Adopt(*var, self, h.value);
@@ -127,9 +151,21 @@ public:
         }
         return 0;
     }
-    void ReleaseKept() { const std::vector<py::object> gone = TakeKept(); }
+    // The kept objects, out of the container, for the caller to let go.
+    void Take(Refs* refs) {
+        for (auto& entry : m_kept) {
+            refs->Take(std::move(entry.second));
+        }
+        m_kept.clear();
+    }
 
-    ~PyContainer() { ReleaseKept(); }
+    ~PyContainer() {
+        // Only where pybind11 frees an object of a class combined with others without this
+        // file's deallocation: the kept objects go later, not from a destructor.
+        for (auto& entry : m_kept) {
+            ReleaseLater(entry.second.release().ptr());
+        }
+    }
 
 private:
     // A variable may enter only while it is free.
@@ -150,39 +186,26 @@ private:
         m_kept[h] = std::move(self);
     }
 
-    static void Detach(PyVar& var) {
+    static void Detach(PyVar& var, Refs* refs) {
         var.m_left = true;
         var.m_state.reset();
-        const py::object owner = std::move(var.m_owner);
+        refs->Take(std::move(var.m_owner));
     }
 
     // The variable under h has left the container: its object, if alive, says so from now on.
-    // Returns the object the container kept, for the caller to let go once it is done.
-    [[nodiscard]] py::object Leave(std::int32_t h) {
-        py::object kept;
+    // The object the container kept goes to `refs`, for the caller to let go once it is done.
+    void Leave(std::int32_t h, Refs* refs) {
         const auto k = m_kept.find(h);
         if (k != m_kept.end()) {
-            kept = std::move(k->second);
+            refs->Take(std::move(k->second));
             m_kept.erase(k);
         }
         const auto found = m_state->m_live.find(h);
         if (found != m_state->m_live.end()) {
             PyVar* var = found->second.first;
             m_state->m_live.erase(found);
-            Detach(*var);
+            Detach(*var, refs);
         }
-        return kept;
-    }
-
-    // The kept objects, out of the container, for the caller to let go.
-    std::vector<py::object> TakeKept() {
-        std::vector<py::object> out;
-        out.reserve(m_kept.size());
-        for (auto& entry : m_kept) {
-            out.push_back(std::move(entry.second));
-        }
-        m_kept.clear();
-        return out;
     }
 
     std::shared_ptr<ContainerState> m_state;
@@ -191,30 +214,29 @@ private:
 };
 
 // An iteration over the handles as they were when it began; RuntimeError once a handle has
-// entered or left the container since, as a dict's iteration does.
+// entered or left the container since, as a dict's iteration does. It holds the container's
+// object, not a pointer to its C++ object, and takes part in collection (a variable of the
+// container may hold it).
 class HandleIterator {
 public:
     HandleIterator(py::object owner, const PyContainer& c)
         : m_owner(std::move(owner)),
-          m_container(&c),
           m_handles(c.Container().GetStvHandles()),
           m_version(c.Version()) {}
-
-    std::int32_t Next() {
-        if (m_container->Version() != m_version) {
-            PyErr_SetString(PyExc_RuntimeError,
-                            "StorageVariableContainer changed during iteration");
-            throw py::error_already_set();
+    HandleIterator(const HandleIterator&) = delete;
+    HandleIterator& operator=(const HandleIterator&) = delete;
+    HandleIterator(HandleIterator&&) = default;
+    ~HandleIterator() {
+        if (m_owner) {
+            ReleaseLater(m_owner.release().ptr());
         }
-        if (m_next == m_handles.size()) {
-            throw py::stop_iteration();
-        }
-        return m_handles[m_next++];
     }
 
+    std::int32_t Next();
+
+    py::object m_owner;  // the container's object; empty once the collector cleared it
+
 private:
-    py::object m_owner;  // keeps m_container alive
-    const PyContainer* m_container;
     std::vector<std::int32_t> m_handles;
     std::uint64_t m_version;
     std::size_t m_next = 0;
@@ -245,37 +267,58 @@ py::list Entries(const std::vector<KRStvKeyMappingEntry>& entries) {
     return out;
 }
 
-// The C++ object of a container object, null while its __init__ has not run.
-PyContainer* ContainerOf(PyObject* self) {
-    const py::detail::value_and_holder vh =
-        reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder();
-    return vh.holder_constructed() ? static_cast<PyContainer*>(vh.value_ptr()) : nullptr;
+std::int32_t HandleIterator::Next() {
+    const PyContainer* c = m_owner ? Initialised<PyContainer>(m_owner) : nullptr;
+    if (c == nullptr) {
+        throw py::stop_iteration();  // the collector broke a cycle through this iterator
+    }
+    if (c->Version() != m_version) {
+        PyErr_SetString(PyExc_RuntimeError, "StorageVariableContainer changed during iteration");
+        throw py::error_already_set();
+    }
+    if (m_next == m_handles.size()) {
+        throw py::stop_iteration();
+    }
+    return m_handles[m_next++];
 }
 
 // The garbage collector sees the variable objects a container keeps (each of which sees the
 // container's object), so that the cycle is collected once nothing else holds it.
-py::custom_type_setup Collected() {
-    return py::custom_type_setup([](PyHeapTypeObject* heapType) {
-        PyTypeObject* type = &heapType->ht_type;
-        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
-        type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) {
-            Py_VISIT(Py_TYPE(self));
-            const PyContainer* c = ContainerOf(self);
-            return c != nullptr ? c->Traverse(visit, arg) : 0;
-        };
-        type->tp_clear = [](PyObject* self) {
-            if (PyContainer* c = ContainerOf(self)) {
-                c->ReleaseKept();
-            }
+py::custom_type_setup CollectedContainer() {
+    return Collected<PyContainer>(
+        [](PyContainer& c, visitproc visit, void* arg) { return c.Traverse(visit, arg); },
+        [](PyContainer& c, Refs* refs) { c.Take(refs); });
+}
+
+py::custom_type_setup CollectedIterator() {
+    return Collected<HandleIterator>(
+        [](HandleIterator& it, visitproc visit, void* arg) {
+            Py_VISIT(it.m_owner.ptr());
             return 0;
-        };
+        },
+        [](HandleIterator& it, Refs* refs) { refs->Take(std::move(it.m_owner)); });
+}
+
+// Objects that have identity or stand for a resource: pickle and copy (every protocol) refuse
+// them with TypeError, instead of pybind11's base class being made without a C++ type.
+template <class Cls>
+void RefusePickling(Cls& cls) {
+    cls.def("__reduce_ex__", [](py::handle self, const py::object&) -> py::object {
+        const std::string name = py::str(py::type::handle_of(self).attr("__qualname__"));
+        throw py::type_error("cannot pickle or copy a '" + name + "' object");
     });
 }
 
-// <krstv.KeyMapping of 3 entries at 0x...>: the class, the size, the identity.
+// <krstv.KeyMapping of 3 entries at 0x...>: the class, the size, the identity; as object()
+// for an object whose __init__ never ran.
 template <class T>
-py::str SizeRepr(const T& object, std::size_t n, const char* one, const char* many) {
-    const py::object self = py::cast(&object, py::return_value_policy::reference);
+py::str SizeRepr(py::handle self, std::size_t (*size)(const T&), const char* one,
+                 const char* many) {
+    const T* object = Initialised<T>(self);
+    if (object == nullptr) {
+        return PlainRepr(self);
+    }
+    const std::size_t n = size(*object);
     const py::handle cls = py::type::handle_of(self);
     char at[32];
     std::snprintf(at, sizeof at, " at %p>", static_cast<const void*>(self.ptr()));
@@ -308,26 +351,33 @@ std::optional<std::pair<std::int32_t, std::int32_t>> Pair(const py::handle& o, b
 }  // namespace
 
 KRStvStorageVariableContainer& StvContainerOf(py::handle container) {
-    return container.cast<PyContainer&>().Container();
+    PyContainer* c = Initialised<PyContainer>(container);
+    if (c == nullptr) {
+        const std::string got = py::str(py::type::handle_of(container).attr("__qualname__"));
+        throw py::type_error("container: expected StorageVariableContainer, got " + got);
+    }
+    return c->Container();
 }
 
 void BindContainers(py::module_& m) {
     using C = PyContainer;
-    py::class_<HandleIterator>(m, "_HandleIterator")
-        .def("__iter__", [](py::object self) { return self; })
+    py::class_<HandleIterator> iterator(m, "_HandleIterator", CollectedIterator());
+    iterator.def("__iter__", [](py::object self) { return self; })
         .def("__next__", &HandleIterator::Next);
+    RefusePickling(iterator);
 
-    py::class_<C>(m, "StorageVariableContainer",
-                  "A MutableMapping from handle to variable, owning the variables: handles are "
-                  "issued from 0 upward by add; c[h] = var puts a variable under h (set), "
-                  "del c[h] deletes it; the variable that leaves (deleted, replaced, cleared) no "
-                  "longer exists, and its object raises ValueError on every use. While a "
-                  "variable is in the container, c[h] is the very object that was added. "
-                  "Iteration is ascending by handle and raises RuntimeError once a handle "
-                  "entered or left the container since it began. Compared by identity. Not "
-                  "locked: every call holds the GIL throughout.",
-                  Collected())
-        .def(py::init<>())
+    py::class_<C> container(
+        m, "StorageVariableContainer",
+        "A MutableMapping from handle to variable, owning the variables: handles are "
+        "issued from 0 upward by add; c[h] = var puts a variable under h (set), "
+        "del c[h] deletes it; the variable that leaves (deleted, replaced, cleared) no "
+        "longer exists, and its object raises ValueError on every use. While a "
+        "variable is in the container, c[h] is the very object that was added. "
+        "Iteration is ascending by handle and raises RuntimeError once a handle "
+        "entered or left the container since it began. Compared by identity. Not "
+        "locked: every call holds the GIL throughout.",
+        CollectedContainer());
+    container.def(py::init<>())
         .def("add", &C::Add, py::arg("var"),
              "Takes the variable and returns its handle; ValueError when it belongs to a "
              "container already.")
@@ -368,8 +418,10 @@ void BindContainers(py::module_& m) {
                  return HandleIterator(py::cast(&c, py::return_value_policy::reference), c);
              })
         .def("__repr__",
-             [](const C& c) {
-                 return SizeRepr(c, c.Container().GetStvHandles().size(), "variable", "variables");
+             [](py::handle self) {
+                 return SizeRepr<C>(
+                     self, [](const C& c) { return c.Container().GetStvHandles().size(); },
+                     "variable", "variables");
              })
         .def(
             "handles", [](const C& c) { return c.Container().GetStvHandles(); },
@@ -405,13 +457,15 @@ void BindContainers(py::module_& m) {
             "that, a container does not); find(name)[0] is the lowest handle, the one a values "
             "document means by the name. A variable renamed while in the container is found by "
             "its new name.");
+    RefusePickling(container);
 
     using V = KRStvValueContainer;
-    py::class_<V>(m, "ValueContainer",
-                  "Texts under handles issued from 0 upward. Iteration goes over the handles "
-                  "as they were when it began. Not locked: every call holds the GIL "
-                  "throughout.")
-        .def(py::init<>())
+    py::class_<V> values(m, "ValueContainer",
+                         "Texts under handles issued from 0 upward. Iteration goes over the "
+                         "handles as they were when it began. Not locked: every call holds the "
+                         "GIL throughout.",
+                         Collected<V>());
+    values.def(py::init<>())
         .def(
             "add", [](V& v, const Text& t) { return v.Add(KRStvValueData(t.s)); }, py::arg("text"))
         .def(
@@ -454,17 +508,24 @@ void BindContainers(py::module_& m) {
         .def("__contains__", [](const V& v, const Int32& h) { return h.fits && v.Has(h.value); })
         .def("__contains__", [](const V&, const py::object&) { return false; })
         .def("__iter__", [](const V& v) { return py::iter(py::cast(v.GetHandles())); })
-        .def("__repr__", [](const V& v) { return SizeRepr(v, v.GetSize(), "value", "values"); })
+        .def("__repr__",
+             [](py::handle self) {
+                 return SizeRepr<V>(
+                     self, [](const V& v) { return v.GetSize(); }, "value", "values");
+             })
         .def("handles", &V::GetHandles);
+    RefusePickling(values);
 
     using K = KRStvKeyMapping;
-    py::class_<K>(m, "KeyMapping",
-                  "(variable handle, value key) -> value handle. km[hstv, key] is the value "
-                  "handle (KeyError when the pair has none); iteration gives the entries "
-                  "(hstv, key, hvalue) as they were when it began; (hstv, key) in km asks for "
-                  "the pair, (hstv, key, hvalue) in km for the entry. Not locked: every call "
-                  "holds the GIL throughout.")
-        .def(py::init<>())
+    py::class_<K> mapping(
+        m, "KeyMapping",
+        "(variable handle, value key) -> value handle. km[hstv, key] is the value "
+        "handle (KeyError when the pair has none); iteration gives the entries "
+        "(hstv, key, hvalue) as they were when it began; (hstv, key) in km asks for "
+        "the pair, (hstv, key, hvalue) in km for the entry. Not locked: every call "
+        "holds the GIL throughout.",
+        Collected<K>());
+    mapping.def(py::init<>())
         .def(
             "add",
             [](K& k, const Int32& hstv, const Int32& key, const Int32& hvalue) {
@@ -535,8 +596,11 @@ void BindContainers(py::module_& m) {
                  // Has(hstv, key, -1) holds for a missing pair: no entry has the value -1.
                  return v.fits && v.value != -1 && k.Has(p->first, p->second, v.value);
              })
-        .def("__repr__",
-             [](const K& k) { return SizeRepr(k, k.GetEntries().size(), "entry", "entries"); });
+        .def("__repr__", [](py::handle self) {
+            return SizeRepr<K>(
+                self, [](const K& k) { return k.GetEntries().size(); }, "entry", "entries");
+        });
+    RefusePickling(mapping);
 }
 
 }  // namespace KRStvPy

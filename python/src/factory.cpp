@@ -26,8 +26,9 @@ public:
     Registration& operator=(const Registration&) = delete;
 
     // Collected while still registered: a ResourceWarning, as an unclosed file gives; the
-    // kind is taken out all the same.
-    ~Registration() {
+    // kind is taken out all the same (by the destructor, which runs no Python code). Called
+    // when the object is freed.
+    void WarnIfOpen() const {
         if (m_registrar && Py_IsInitialized() != 0) {
             PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
             PyErr_Fetch(&type, &value, &traceback);
@@ -156,18 +157,25 @@ void BindFactory(py::module_& m) {
         "remove_text", [](const UInt32& id) { return id.fits && Txts::RemoveString(id.value); },
         py::arg("id"), "Removes the text under `id`; False when there was none.");
 
-    py::class_<Registration>(m, "SystemKindRegistration",
-                             "A system kind registered from Python: registered until close() "
-                             "or the end of a with block. Keep the object alive while the kind "
-                             "is needed: once it is collected the kind is taken out, with a "
-                             "ResourceWarning when it was not closed.")
-        .def_property_readonly("kind", &Registration::Kind)
+    py::class_<Registration> registration(
+        m, "SystemKindRegistration",
+        "A system kind registered from Python: registered until close() or the end of a with "
+        "block. Keep the object alive while the kind is needed: once it is collected the kind "
+        "is taken out, with a ResourceWarning when it was not closed. Not picklable or "
+        "copyable.",
+        Collected<Registration>(nullptr, nullptr, nullptr,
+                                [](Registration& r) { r.WarnIfOpen(); }));
+    registration.def_property_readonly("kind", &Registration::Kind)
         .def_property_readonly("closed", &Registration::IsClosed)
         .def("close", &Registration::Close, "Takes the kind out; closing again does nothing.")
         .def("__enter__", [](py::object self) { return self; })
-        .def("__exit__", [](Registration& r, const py::args&) {
-            r.Close();
-            return false;
+        .def("__exit__",
+             [](Registration& r, const py::args&) {
+                 r.Close();
+                 return false;
+             })
+        .def("__reduce_ex__", [](const Registration&, const py::object&) -> py::object {
+            throw py::type_error("cannot pickle or copy a 'SystemKindRegistration' object");
         });
     m.def("register_system_kind", &Register, py::arg("kind"), py::arg("name_text"),
           py::arg("description_text"), py::arg("scope"), py::arg("value_type"), py::kw_only(),

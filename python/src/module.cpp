@@ -184,4 +184,5 @@ PYBIND11_MODULE(_krstv, m) {
     KRStvPy::BindContainers(m);
     KRStvPy::BindChecking(m);
     KRStvPy::BindDocuments(m);
+    KRStvPy::BindCollection(m);
 }

@@ -61,7 +61,8 @@ Stv::EValueType TypeArg(const Int32& type) {
 }
 
 // The value of `type` that holds the canonical text of `obj` (None: the empty value). The
-// Python side has checked the object's type and range already.
+// Python side has checked the object's type and range already; called otherwise, an object of
+// the wrong type is a TypeError.
 KRStvValue OfNative(const Int32& type, const py::object& obj) {
     const auto vt = TypeArg(type);
     if (obj.is_none()) {
@@ -69,20 +70,26 @@ KRStvValue OfNative(const Int32& type, const py::object& obj) {
     }
     switch (vt) {
         case Stv::eVtBool:
-            return KRStvValue(vt, Gen::convert2str(obj.cast<bool>()));
+            return KRStvValue(vt, Gen::convert2str(Arg<bool>(obj, "obj", "bool")));
         case Stv::eVtInt:
         case Stv::eVtIntOrNone:
-            return KRStvValue(vt, Gen::convert2str(obj.cast<int>()));
+            return KRStvValue(vt, Gen::convert2str(Arg<int>(obj, "obj", "a 32-bit int")));
         case Stv::eVtDouble:
-            return KRStvValue(vt, Gen::convert2str(obj.cast<double>()));
+            return KRStvValue(vt, Gen::convert2str(Arg<double>(obj, "obj", "float")));
         case Stv::eVtTime:
-            return KRStvValue(vt, Gen::convert2str(KRGenTime::FromTicks(obj.cast<std::int64_t>())));
+            return KRStvValue(vt, Gen::convert2str(KRGenTime::FromTicks(
+                                      Arg<std::int64_t>(obj, "obj", "a 64-bit int"))));
         case Stv::eVtDuration:
-            return KRStvValue(vt,
-                              Gen::convert2str(KRGenTimeDiff::FromTicks(obj.cast<std::int64_t>())));
+            return KRStvValue(vt, Gen::convert2str(KRGenTimeDiff::FromTicks(
+                                      Arg<std::int64_t>(obj, "obj", "a 64-bit int"))));
         default:
-            return KRStvValue(vt, obj.cast<Text>().s);
+            return KRStvValue(vt, Arg<Text>(obj, "obj", "str").s);
     }
+}
+
+// What a Value is pickled as: (type, text), which Value(type, text) reads back unchanged.
+py::tuple State(const KRStvValue& v) {
+    return py::make_tuple(static_cast<int>(v.GetType()), ToStr(v.GetAsString()));
 }
 
 py::str Repr(const KRStvValue& v) {
@@ -162,17 +169,30 @@ void BindValues(py::module_& m) {
                  return py::hash(
                      py::make_tuple(static_cast<int>(v.GetType()), ToStr(v.GetAsString())));
              })
-        .def("__repr__", &Repr)
+        .def("__repr__",
+             [](py::handle self) {
+                 const KRStvValue* v = Initialised<KRStvValue>(self);
+                 return v != nullptr ? Repr(*v) : PlainRepr(self);
+             })
         .def("__str__", [](const KRStvValue& v) { return ToStr(v.GetAsString()); })
         .def("__copy__", [](const KRStvValue& v) { return v; })
         .def("__deepcopy__", [](const KRStvValue& v, const py::object&) { return v; })
-        .def(py::pickle(
-            [](const KRStvValue& v) {
-                return py::make_tuple(static_cast<int>(v.GetType()), ToStr(v.GetAsString()));
-            },
-            [](const py::tuple& state) {
-                return KRStvValue(TypeArg(state[0].cast<Int32>()), state[1].cast<Text>().s);
-            }));
+        .def(py::pickle(&State,
+                        [](const py::tuple& state) {
+                            if (state.size() != 2) {
+                                throw py::type_error("Value state: expected (type, text)");
+                            }
+                            return KRStvValue(TypeArg(Arg<Int32>(state[0], "type", "int")),
+                                              Arg<Text>(state[1], "text", "str").s);
+                        }))
+        // Every protocol as protocol 2 does it: protocols 0 and 1 would otherwise make the
+        // object through pybind11's base class, which has no C++ type (an abort).
+        .def("__reduce_ex__", [](const KRStvValue& v, const py::object&) {
+            static const py::handle newObj =
+                py::object(py::module_::import("copyreg").attr("__newobj__")).release();
+            const py::object self = py::cast(&v, py::return_value_policy::reference);
+            return py::make_tuple(newObj, py::make_tuple(py::type::handle_of(self)), State(v));
+        });
 
     m.def(
         "is_type",

@@ -3,6 +3,7 @@
 #include "KRStvPy.h"
 #include "KRStvPyArgs.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -10,6 +11,15 @@
 namespace KRStvPy {
 
 PyVar::~PyVar() {
+    Unlink();
+    // Only where pybind11 frees an object of a class combined with others without this file's
+    // deallocation: the container's object goes later, not from a destructor.
+    if (m_owner) {
+        ReleaseLater(m_owner.release().ptr());
+    }
+}
+
+void PyVar::Unlink() {
     if (m_state && !m_left) {
         const auto found = m_state->m_live.find(m_h);
         if (found != m_state->m_live.end() && found->second.first == this) {
@@ -69,62 +79,62 @@ std::unique_ptr<Wrapper> Owning(KRStvStorageVariable* stv) {
     return wrapper;
 }
 
-// The variable object of `self` when its C++ object exists (wrappers of every kind are
-// a PyVar at the start of their own class W), else null.
-template <class W>
-PyVar* VarOf(PyObject* self) {
-    const py::detail::value_and_holder vh =
-        reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder();
-    return vh.holder_constructed() ? static_cast<W*>(vh.value_ptr()) : nullptr;
-}
-
 // The garbage collector sees the link of a variable object to its container's object (the
-// container's object sees the other way), so that the cycle of the two is collected.
+// container's object sees the other way), so that the cycle of the two is collected. A dying
+// object leaves the container's lookup before anything else happens to it.
 template <class W>
-py::custom_type_setup Collected() {
-    return py::custom_type_setup([](PyHeapTypeObject* heapType) {
-        PyTypeObject* type = &heapType->ht_type;
-        type->tp_flags |= Py_TPFLAGS_HAVE_GC;
-        type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) {
-            Py_VISIT(Py_TYPE(self));
-            if (PyVar* var = VarOf<W>(self)) {
-                Py_VISIT(var->m_owner.ptr());
-            }
+py::custom_type_setup CollectedVar() {
+    return KRStvPy::Collected<W>(
+        [](W& var, visitproc visit, void* arg) {
+            Py_VISIT(var.m_owner.ptr());
             return 0;
-        };
-        type->tp_clear = [](PyObject* self) {
-            if (PyVar* var = VarOf<W>(self)) {
-                const py::object owner = std::move(var->m_owner);
-            }
-            return 0;
-        };
-    });
+        },
+        [](W& var, Refs* refs) { refs->Take(std::move(var.m_owner)); },
+        [](W& var, Refs*) { var.Unlink(); });
 }
 
 // <krstv.UserDefinedVariable name='T' value_type=DOUBLE handle=3 at 0x...>: the class, the
-// definition's name and value type, the handle (None while free), and whether it has left.
-py::str Repr(const PyVar& v) {
-    const py::object self = py::cast(&v, py::return_value_policy::reference);
+// definition's name and value type, the handle (None while free), and whether it has left. An
+// object whose __init__ never ran shows as object() does.
+py::str Repr(py::handle self) {
+    const PyVar* v = Initialised<PyVar>(self);
+    if (v == nullptr) {
+        return PlainRepr(self);
+    }
+    // Everything is read from the variable before any Python code runs (the enumeration's
+    // name, a str's repr): that code may be a signal handler or another thread that replaces or
+    // deletes the variable.
+    const bool left = v->m_left;
+    const std::int32_t h = v->m_h;
+    const bool free = static_cast<bool>(v->m_owned);
+    std::wstring name;
+    std::int32_t valueType = 0;
+    std::string kind;
+    if (!left) {
+        KRStvStorageVariable* stv = v->Get();
+        name = stv->GetName();
+        valueType = stv->GetValueType();
+        const Stv::EStvKind stvKind = Stv::GetStvKind(*stv);
+        if (stvKind == Stv::eStvKindSystem) {
+            kind = " kind=" +
+                   std::to_string(static_cast<const KRStvSystemVariable*>(stv)->GetTypeSysv());
+        } else if (stvKind == Stv::eStvKindStream) {
+            kind = " stream_type=" +
+                   std::to_string(static_cast<const KRStvStreamVariable*>(stv)->GetStrvType());
+        }
+    }
     const py::handle cls = py::type::handle_of(self);
     std::string out = "<" + std::string(py::str(cls.attr("__module__"))) + "." +
                       std::string(py::str(cls.attr("__qualname__")));
-    if (v.m_left) {
-        out += " handle=" + std::to_string(v.m_h) + ", left its container";
+    if (left) {
+        out += " handle=" + std::to_string(h) + ", left its container";
     } else {
-        KRStvStorageVariable* stv = v.Get();
-        out += " name=" + std::string(py::repr(ToStr(stv->GetName())));
-        const py::object vt = Member(EEnum::eValueType, stv->GetValueType());
+        out += " name=" + std::string(py::repr(ToStr(name)));
+        const py::object vt = Member(EEnum::eValueType, valueType);
         out +=
             " value_type=" + std::string(py::str(py::hasattr(vt, "name") ? vt.attr("name") : vt));
-        const Stv::EStvKind kind = Stv::GetStvKind(*stv);
-        if (kind == Stv::eStvKindSystem) {
-            out += " kind=" +
-                   std::to_string(static_cast<const KRStvSystemVariable*>(stv)->GetTypeSysv());
-        } else if (kind == Stv::eStvKindStream) {
-            out += " stream_type=" +
-                   std::to_string(static_cast<const KRStvStreamVariable*>(stv)->GetStrvType());
-        }
-        out += " handle=" + (v.m_owned ? std::string("None") : std::to_string(v.m_h));
+        out += kind;
+        out += " handle=" + (free ? std::string("None") : std::to_string(h));
     }
     char at[32];
     std::snprintf(at, sizeof at, " at %p>", static_cast<const void*>(self.ptr()));
@@ -142,7 +152,7 @@ void BindVariables(py::module_& m) {
         "the container alive; once the variable leaves the container every use raises "
         "ValueError. Not picklable or copyable (it has identity): pickle its properties. "
         "Holds the GIL throughout.",
-        Collected<PyVar>());
+        CollectedVar<PyVar>());
     DefDefinitionAttributes(base);
     base.def_property(
             "properties", [](const PyVar& v) { return v.Get()->GetProperties(); },
@@ -170,14 +180,14 @@ void BindVariables(py::module_& m) {
         });
 
     py::class_<PyUdv, PyVar>(m, "UserDefinedVariable", "A variable defined by the user.",
-                             Collected<PyUdv>())
+                             CollectedVar<PyUdv>())
         .def(py::init([](const Stv::Properties& p) {
                  return Owning<PyUdv>(new KRStvUserDefinedVariable(p));
              }),
              py::arg("properties"));
 
     py::class_<PySysv, PyVar>(m, "SystemVariable", "A system variable of one kind.",
-                              Collected<PySysv>())
+                              CollectedVar<PySysv>())
         .def(py::init([](const Int32& kind, const Stv::Properties& p, bool visible) {
                  return Owning<PySysv>(new KRStvSystemVariable(
                      static_cast<Stv::ETypeSysv>(kind.Get("kind")), p, visible));
@@ -189,7 +199,7 @@ void BindVariables(py::module_& m) {
 
     py::class_<PyStrv, PyVar>(m, "StreamVariable",
                               "A stream variable of one stream type (always free text).",
-                              Collected<PyStrv>())
+                              CollectedVar<PyStrv>())
         .def(py::init([](const Int32& streamType, const Stv::Properties& p) {
                  return Owning<PyStrv>(new KRStvStreamVariable(
                      static_cast<Stv::EStrvType>(streamType.Get("stream_type")), p));
@@ -202,7 +212,7 @@ void BindVariables(py::module_& m) {
     py::class_<PyPhysStrv, PyStrv>(m, "PhysStreamVariable",
                                    "A stream variable of stream type 3 with a physical type and "
                                    "unit.",
-                                   Collected<PyPhysStrv>())
+                                   CollectedVar<PyPhysStrv>())
         .def(py::init([](const Text& physType, const Text& physUnit, const Stv::Properties& p) {
                  return Owning<PyPhysStrv>(new KRStvPhysStreamVariable(physType.s, physUnit.s, p));
              }),

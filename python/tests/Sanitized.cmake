@@ -16,13 +16,15 @@ if(runtimes STREQUAL "")
     return()
 endif()
 list(JOIN runtimes ":" preload)
+set(sanitized_env
+    "LD_PRELOAD=${preload}"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    PYTHONMALLOC=malloc PYTHONDONTWRITEBYTECODE=1)
 add_test(NAME python_tests_sanitized
     COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
-        "LD_PRELOAD=${preload}"
-        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1"
-        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-        PYTHONMALLOC=malloc
-        "PYTHONPATH=${CMAKE_CURRENT_BINARY_DIR}" PYTHONDONTWRITEBYTECODE=1
+        ${sanitized_env}
+        "PYTHONPATH=${CMAKE_CURRENT_BINARY_DIR}"
         KRSTV_DIRECT_PATH=${krstv_fast_path}
         "KRSTV_VERSION_HEADER=${PROJECT_BINARY_DIR}/include/KRStvVersion.h"
         ${KRSTV_PYTHON_TEST_ENV}
@@ -30,3 +32,35 @@ add_test(NAME python_tests_sanitized
         "${CMAKE_CURRENT_SOURCE_DIR}/tests"
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 set_tests_properties(python_tests_sanitized PROPERTIES TIMEOUT 900)
+
+# The safety tests and a short run of the torture (tests/torture.py; `make torture` runs it
+# longer) on both builds of the extension: the one configured and, where that has the direct
+# path, a copy without it in plain/.
+set(KRSTV_TORTURE_SECONDS 90 CACHE STRING
+    "Seconds of each sanitized run of the Python torture in the tests")
+function(krstv_torture_test name dir)
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
+            ${sanitized_env} "PYTHONPATH=${dir}"
+            "${PYTHON_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/torture.py"
+            --seconds ${KRSTV_TORTURE_SECONDS} --exit-runs 10
+        WORKING_DIRECTORY "${dir}")
+    # No time limit of ctest's: KRSTV_TORTURE_SECONDS in the environment lengthens a run (make
+    # torture), and the torture ends itself when it overruns.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 0)
+endfunction()
+krstv_torture_test(python_torture_sanitized "${CMAKE_CURRENT_BINARY_DIR}")
+if(krstv_fast_path)
+    krstv_python_package(krstv_python_plain "${CMAKE_CURRENT_BINARY_DIR}/plain" OFF)
+    add_test(NAME python_tests_sanitized_plain
+        COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
+            ${sanitized_env}
+            "PYTHONPATH=${CMAKE_CURRENT_BINARY_DIR}/plain" KRSTV_DIRECT_PATH=OFF
+            "${PYTHON_EXECUTABLE}" -m pytest -q -p no:cacheprovider --capture=sys
+            "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_safety.py"
+            "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ownership.py"
+            "${CMAKE_CURRENT_SOURCE_DIR}/tests/test_ownership_sequences.py"
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/plain")
+    set_tests_properties(python_tests_sanitized_plain PROPERTIES TIMEOUT 900)
+    krstv_torture_test(python_torture_sanitized_plain "${CMAKE_CURRENT_BINARY_DIR}/plain")
+endif()
