@@ -38,9 +38,9 @@ FAULTS = [
      False),
     ("documents: every problem an error", DOCS_CPP,
      [('p.m_eSeverity == Stv::eJsonWarning ? "warning" : "error"', '"error"')], False),
-    ("documents: a problem's text shown as a warning's", DOCS_CPP,
+    ("documents: a problem's text shown with the other severity", DOCS_CPP,
      [('severity == "warning" ? Stv::eJsonWarning : Stv::eJsonError',
-       'severity == "error" ? Stv::eJsonError : Stv::eJsonWarning')], False),
+       'severity == "warning" ? Stv::eJsonError : Stv::eJsonWarning')], False),
     # Values in Python.
     ("values: an int of 2**31 taken as a 32-bit int", PY,
      [("_INT32 = (-(2**31), 2**31 - 1)", "_INT32 = (-(2**31), 2**31)")], False),
