@@ -76,8 +76,8 @@ FAULTS = [
      False),
     # The library's vocabulary.
     ("vocabulary: a physical stream variable made a plain one", "python/src/variables.cpp",
-     [("        case Stv::eStvKindPhysStream:\n            return std::make_unique<PyPhysStrv>();\n",
-       "")], False),
+     [("        case Stv::eStvKindPhysStream:\n"
+       "            return std::make_unique<PyPhysStrv>();\n", "")], False),
     ("vocabulary: a renamed variable not indexed again", PROPS,
      [("    if (renamed && !v.m_owned) {", "    if (renamed && v.m_owned) {")], False),
     ("vocabulary: a member's Python name without its underscores", "python/src/module.cpp",
