@@ -194,6 +194,7 @@ def test_total_order_keys_compare_both_ways() -> None:
     assert not nan < one and not one > nan
     assert k(dbl("nan")) == k(dbl("NaN")) and not k(dbl("nan")) < k(dbl("nan"))
     assert k(dbl("1")) == k(dbl("1.0")) and k(dbl("1")) != k(dbl("2"))
+    assert k(dbl("2")) != k(dbl("1")) and nan != one and one != nan
     assert k(dbl("1")).value == dbl("1")
     assert math.isnan(k(dbl("nan")).value.to_python())  # type: ignore[arg-type]
     with pytest.raises(TypeError):
