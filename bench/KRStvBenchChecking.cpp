@@ -297,6 +297,59 @@ void RegisterChecking() {
                         }
                     });
 
+    // Check and display in one reading, against CheckText and then Format, which reads the
+    // kept value's text again.
+    AddRow({"check_text_display", "CheckText with the display, double with precision and unit",
+            "CheckText, then Format of the kept value (the text read twice)", "", 0.7, 0,
+            "≤ 0.7× CheckText + Format",
+            "the reading saved is one from_chars; the canonical text kept in the value and the "
+            "display text remain: CheckText alone costs {checkonly}"});
+    AddCase("check_text_display", ECase::eOurs, "", 1, [](benchmark::State& state) {
+        const std::unique_ptr<KRStvStorageVariable> variable = RangeVariable();
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        const std::vector<std::wstring>& texts = DoubleTexts();
+        KRStvValue value;
+        std::wstring shown;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            Stv::ECheckResult r =
+                checkers->CheckText(variable.get(), texts[i++ & kMask], &value, &shown);
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(value);
+            benchmark::DoNotOptimize(shown);
+        }
+    });
+    AddCase("check_text_display", ECase::eLimit, "", 1, [](benchmark::State& state) {
+        const std::unique_ptr<KRStvStorageVariable> variable = RangeVariable();
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
+        const std::vector<std::wstring>& texts = DoubleTexts();
+        KRStvValue value;
+        std::wstring shown;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            Stv::ECheckResult r = checkers->CheckText(variable.get(), texts[i++ & kMask], &value);
+            if (r == Stv::eCheckAccepted) {
+                shown = formatters->Format(0, variable.get(), value);
+            }
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(value);
+            benchmark::DoNotOptimize(shown);
+        }
+    });
+    AddCase("check_text_display", ECase::ePart, "checkonly", 1, [](benchmark::State& state) {
+        const std::unique_ptr<KRStvStorageVariable> variable = RangeVariable();
+        const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
+        const std::vector<std::wstring>& texts = DoubleTexts();
+        KRStvValue value;
+        std::size_t i = 0;
+        for (auto _ : state) {
+            Stv::ECheckResult r = checkers->CheckText(variable.get(), texts[i++ & kMask], &value);
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(value);
+        }
+    });
+
     // Formatter container, double with precision 3 and a unit.
     AddRow({"format_double", "formatter container Format, double with precision and unit",
             "from_chars, to_chars fixed with precision, append the unit to the std::wstring",

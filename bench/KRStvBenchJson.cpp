@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -223,6 +225,61 @@ double PeakKilobytesOfReading() {
     return kb;
 }
 
+// A definitions document of one double whose list holds 10^5 NaN, and a file replaced with a
+// document of 1 MB beside the same bytes written in place without a sync (what replacing a
+// file atomically adds: a temporary file, two syncs and a rename).
+void RegisterJsonNanListAndFile() {
+    constexpr std::size_t kNaNs = 100'000;
+    static const std::string nanList = [] {
+        KRStvStorageVariableContainer stvs;
+        Stv::Properties p(L"Level", L"", kScope, Stv::eVtDouble, true, true);
+        p.m_ePredefType = Stv::ePredefTypeList;
+        p.m_vecPredefinedDouble.assign(kNaNs, std::numeric_limits<double>::quiet_NaN());
+        p.m_vecPredefinedString.assign(kNaNs, L"n");
+        stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
+        return KRStvJsonWriter::WriteDefinitions(stvs);
+    }();
+    AddRow(Row("json_read_nan_list",
+               "ReadDefinitions of a double with 10⁵ NaN in its list (per NaN)",
+               "RapidJSON parsing the same document into its DOM", "", 3, 0, "≤ 3× limit"));
+    AddCase("json_read_nan_list", ECase::eOurs, "", kNaNs, [](benchmark::State& state) {
+        for (auto _ : state) {
+            KRStvStorageVariableContainer stvs;
+            std::vector<KRStvJsonProblem> problems;
+            benchmark::DoNotOptimize(KRStvJsonReader::ReadDefinitions(nanList, &stvs, &problems));
+        }
+    });
+    AddCase("json_read_nan_list", ECase::eLimit, "", kNaNs, [](benchmark::State& state) {
+        for (auto _ : state) {
+            rapidjson::Document dom;
+            dom.Parse<kParseFlags>(nanList.data(), nanList.size());
+            benchmark::DoNotOptimize(dom.HasParseError());
+        }
+    });
+
+    static const std::string megabyte = std::string(1 << 20, ' ') + "{}\n";
+    static const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("krstv-bench-" + std::to_string(::getpid()) + ".json");
+    AddRow(Row("json_write_file", "WriteFile of a 1 MB document, replacing the file",
+               "open, write and close of the same bytes in place, without a sync", "", 0, 0, "", "",
+               "a torn or lost file is no longer possible; the syncs are the cost"));
+    AddCase("json_write_file", ECase::eOurs, "", 1, [](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(KRStvJsonWriter::WriteFile(file, megabyte));
+        }
+        std::filesystem::remove(file);
+    });
+    AddCase("json_write_file", ECase::eLimit, "", 1, [](benchmark::State& state) {
+        for (auto _ : state) {
+            std::FILE* f = std::fopen(file.c_str(), "wb");
+            benchmark::DoNotOptimize(std::fwrite(megabyte.data(), 1, megabyte.size(), f));
+            std::fclose(f);
+        }
+        std::filesystem::remove(file);
+    });
+}
+
 }  // namespace
 
 void RegisterJson() {
@@ -336,6 +393,7 @@ void RegisterJson() {
             }
         }
     });
+    RegisterJsonNanListAndFile();
 }
 
 std::vector<MemoryFigure> MeasureJsonMemory() {

@@ -156,6 +156,40 @@ std::vector<MemoryFigure> MeasureMemory() {
     figures.push_back({"variable map, bytes per entry at 10⁵", variableMap, variableRaw,
                        "flat_map<int32, pointer>",
                        "the variables themselves not counted; unused capacity included"});
+
+    // The container with its index by name, less the variables it holds, beside the variable
+    // map and a std::unordered_map of the same names to their handles.
+    const auto name = [](std::size_t i) { return L"Line1.Station.Signal" + std::to_wstring(i); };
+    const auto variable = [&](std::size_t i) {
+        return new KRStvUserDefinedVariable(
+            Stv::Properties(name(i), L"", static_cast<Stv::EScope>(1), Stv::eVtInt, true, true));
+    };
+    const double container = BytesPerEntry([&] {
+        auto c = std::make_unique<KRStvStorageVariableContainer>();
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            c->AddStv(variable(i));
+        }
+        return c;
+    });
+    const double variables = BytesPerEntry([&] {
+        std::vector<std::unique_ptr<KRStvStorageVariable>> v;
+        v.reserve(kEntries);
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            v.emplace_back(variable(i));
+        }
+        return v;
+    });
+    const double namesRaw = BytesPerEntry([&] {
+        auto m = std::make_unique<std::unordered_map<std::wstring, std::vector<std::int32_t>>>();
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            (*m)[name(i)].push_back(static_cast<std::int32_t>(i));
+        }
+        return m;
+    });
+    figures.push_back({"variable container with its index by name, bytes per variable at 10⁵",
+                       container - variables - variableMap, namesRaw,
+                       "unordered_map<wstring, vector<int32>> of the names",
+                       "the variables and the variable map not counted; names of 25 characters"});
     return figures;
 }
 

@@ -103,6 +103,36 @@ struct Fixture {
     }
 };
 
+// 10^5 variables for the lookup by name, and the same names in a std::unordered_map.
+struct NameFixture {
+    static constexpr std::size_t kNamed = 100'000;
+    KRStvStorageVariableContainer container;
+    std::unordered_map<std::wstring, std::vector<std::int32_t>> raw;
+    std::vector<std::wstring> queries;  // 80 % present, 20 % absent
+
+    NameFixture() {
+        for (std::size_t i = 0; i < kNamed; ++i) {
+            const Stv::Properties p = Definition(i);
+            const std::int32_t h =
+                container.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(p));
+            raw[p.m_strName].push_back(h);
+        }
+        std::mt19937_64 rng(31);
+        std::uniform_int_distribution<std::size_t> pick(0, kNamed - 1);
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (std::size_t i = 0; i < kCorpus; ++i) {
+            const std::size_t n = pick(rng);
+            queries.push_back(percent(rng) < 80 ? Definition(n).m_strName
+                                                : Definition(n).m_strName + L".Absent");
+        }
+    }
+};
+
+NameFixture& TheNameFixture() {
+    static NameFixture* const fixture = new NameFixture();
+    return *fixture;
+}
+
 Fixture& TheFixture() {
     static Fixture* const fixture = new Fixture();  // lives to the end, like a plant model
     return *fixture;
@@ -137,6 +167,41 @@ void RegisterStorageVariableContainer() {
         for (auto _ : state) {
             const auto pos = f.sysvRaw.find(f.queries[i++ & kMask]);
             benchmark::DoNotOptimize(pos != f.sysvRaw.end() ? pos->second : -1);
+        }
+    });
+
+    AddRow({"hstvs_by_name", "GetHstvsByName at 10⁵ variables",
+            "std::unordered_map<std::wstring, std::vector<std::int32_t>>::find and a copy of the "
+            "handles",
+            "", 1.5, 0, "≤ 1.5× limit",
+            "the index is found by the container's address under a lock, and each handle found "
+            "asks its variable for its name: {find} for the find alone"});
+    AddCase("hstvs_by_name", ECase::eOurs, "", 1, [](benchmark::State& state) {
+        const NameFixture& f = TheNameFixture();
+        std::size_t i = 0;
+        for (auto _ : state) {
+            std::vector<std::int32_t> handles = f.container.GetHstvsByName(f.queries[i++ & kMask]);
+            benchmark::DoNotOptimize(handles);
+        }
+    });
+    AddCase("hstvs_by_name", ECase::eLimit, "", 1, [](benchmark::State& state) {
+        const NameFixture& f = TheNameFixture();
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const auto pos = f.raw.find(f.queries[i++ & kMask]);
+            std::vector<std::int32_t> handles;
+            if (pos != f.raw.end()) {
+                handles = pos->second;
+            }
+            benchmark::DoNotOptimize(handles);
+        }
+    });
+    AddCase("hstvs_by_name", ECase::ePart, "find", 1, [](benchmark::State& state) {
+        const NameFixture& f = TheNameFixture();
+        std::size_t i = 0;
+        for (auto _ : state) {
+            const auto pos = f.raw.find(f.queries[i++ & kMask]);
+            benchmark::DoNotOptimize(pos);
         }
     });
 

@@ -17,23 +17,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "DemoIo.h"
+#include "TextIo.h"
 
 namespace {
 
-using DemoIo::Echo;
-using DemoIo::Input;
-using DemoIo::KindName;
-using DemoIo::PrintTable;
-using DemoIo::ResultName;
-using DemoIo::Row;
-using DemoIo::ToUtf8;
-using DemoIo::ValueTypeName;
+using TextIo::Echo;
+using TextIo::Input;
+using TextIo::KindName;
+using TextIo::PrintTable;
+using TextIo::Row;
+using TextIo::ToUtf8;
+using TextIo::ValueTypeName;
 
 constexpr auto kScopeStation = static_cast<Stv::EScope>(1);
 constexpr auto kStrvTypeLog = static_cast<Stv::EStrvType>(1);
@@ -154,7 +152,7 @@ void PrintVariables(const KRStvStorageVariableContainer& stvs) {
     std::cout << ToUtf8(L"By system kind: " + bySysv) << "\n\n";
 }
 
-std::vector<Input> BuiltInSample(const std::map<std::wstring, std::int32_t>& byName) {
+std::vector<Input> BuiltInSample(const KRStvStorageVariableContainer& stvs) {
     static const wchar_t* const kSample[][2] = {
         {L"Temperature", L"21.5"},
         {L"Temperature", L"-40"},
@@ -182,17 +180,17 @@ std::vector<Input> BuiltInSample(const std::map<std::wstring, std::int32_t>& byN
     };
     std::vector<Input> inputs;
     for (const auto& [name, text] : kSample) {
-        inputs.push_back({static_cast<std::int32_t>(inputs.size() + 1), byName.at(name), text});
+        inputs.push_back({static_cast<std::int32_t>(inputs.size() + 1),
+                          stvs.GetHstvsByName(name).front(), text});
     }
     return inputs;
 }
 
-// The road, steps 4 to 7, for every input: check the text and make the value, keep it, format
-// it. Returns how many inputs could not be checked for want of memory (each one is reported).
+// The road, steps 4 to 7, for every input: check the text, which makes the value and its
+// display text in one reading, and keep what was accepted. Returns how many inputs could not be checked for
+// want of memory (each one is reported).
 std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
                                 const std::vector<Input>& inputs) {
-    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
-    const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
     KRStvValueContainer values;
     KRStvKeyMapping mapping;
 
@@ -201,38 +199,21 @@ std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
     std::int32_t failed = 0;
     for (const Input& input : inputs) {
         try {
-            KRStvStorageVariable* stv = stvs.GetStv(input.hstv);
-            const Stv::EValueType type = stv->GetValueType();
-            // One call from the text to the decision: a text that does not read as the type is
-            // refused as unreadable before it becomes a value, and then no value is made.
-            KRStvValue value;
-            const Stv::ECheckResult result = checkers->CheckText(stv, input.text, &value);
-
-            std::wstring canonical = L"-";
-            std::wstring display = L"-";
-            if (result != Stv::eCheckUnreadable) {
-                canonical = Echo(value.GetAsString());
-            }
-            if (result == Stv::eCheckAccepted) {
-                const std::int32_t hValue = values.Add(KRStvValueData(value.GetAsString()));
+            const TextIo::Checked checked = TextIo::Check(stvs, input);
+            if (checked.result == Stv::eCheckAccepted) {
+                // Kept under the input's line as its value key.
+                const std::int32_t hValue = values.Add(KRStvValueData(checked.canonical));
                 mapping.Add(input.hstv, input.line, hValue);
                 ++accepted;
-                // Shown as it is kept: the payload under the value key, typed by its variable.
-                const KRStvValueData kept = values.Get(mapping.Get(input.hstv, input.line));
-                display = Echo(formatters->Format(0, stv, KRStvValue(type, kept.m_str)));
             }
-            rows.push_back({std::to_wstring(input.line), stv->GetName(), KindName(stv),
-                            ValueTypeName(type), Echo(input.text), canonical, ResultName(result),
-                            display});
+            rows.push_back(TextIo::CheckedRow(checked));
         } catch (const std::bad_alloc&) {
             std::cerr << "line " << input.line << ": cannot check: out of memory\n";
             ++failed;
         }
     }
     std::cout << "Values\n\n";
-    PrintTable({L"line", L"variable", L"kind", L"value type", L"input", L"canonical", L"result",
-                L"display"},
-               rows);
+    PrintTable(TextIo::CheckedHeader(), rows);
     std::cout << '\n' << accepted << " of " << inputs.size() << " values accepted.\n";
     if (!values.IsEmpty()) {
         std::cout << "Kept by variable (value key -> value handle):\n";
@@ -250,19 +231,20 @@ std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
     return failed;
 }
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& args) {
     // The default locale is en-US and times are shown in UTC, whatever the environment says.
-    DemoIo::SetUp();
+    TextIo::SetUp();
     KRGenOsInfo::SetDefaultLocale(0x0409);
 
     // No argument: the built-in sample; FILE or '-': name=value lines from there.
-    if (argc > 2) {
+    if (args.size() > 2) {
         std::cerr << "usage: krstv_demo [FILE | -]\n";
         return 1;
     }
-    const char* path = argc == 2 ? argv[1] : nullptr;
+    const bool fromFile = args.size() == 2;
+    const std::string path = fromFile ? args[1] : std::string();
     std::FILE* file = nullptr;
-    if (path != nullptr && (file = DemoIo::OpenInput("krstv_demo", path)) == nullptr) {
+    if (fromFile && (file = TextIo::OpenInput("krstv_demo", path)) == nullptr) {
         return 1;
     }
 
@@ -276,16 +258,12 @@ int Run(int argc, char** argv) {
     CreateVariables(&stvs);
     PrintVariables(stvs);
 
-    std::map<std::wstring, std::int32_t> byName;
-    for (const std::int32_t h : stvs.GetStvHandles()) {
-        byName.emplace(stvs.GetStv(h)->GetName(), h);
-    }
-    DemoIo::ReadResult read;
+    TextIo::ReadResult read;
     if (file != nullptr) {
-        read = DemoIo::ReadInputs(file, "krstv_demo", path, byName);
-        DemoIo::CloseInput(file);
+        read = TextIo::ReadInputs(file, "krstv_demo", path, stvs);
+        TextIo::CloseInput(file);
     } else {
-        read.inputs = BuiltInSample(byName);
+        read.inputs = BuiltInSample(stvs);
     }
     read.unread += CheckKeepAndFormat(stvs, read.inputs);
     if (read.unread > 0) {
@@ -300,7 +278,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        return Run(TextIo::Arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         std::cerr << "krstv_demo: out of memory\n";
         return 2;

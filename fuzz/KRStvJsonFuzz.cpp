@@ -1,6 +1,7 @@
 // Fuzz target: the JSON reader on any bytes, as a definitions document and as a values document.
 // Input: the document itself.
-// Checked: every problem with a position has a line and a column from 1; a read without error
+// Checked: every problem with a position has a line and a column from 1 that lie inside the
+// document (the line one of its lines, the column at most one past its end); a read without error
 // reports no error; what was read, written and read again is equal field by field (values: the
 // same entries), and the second writing gives the same bytes as the first.
 #include "KRStvJson.h"
@@ -58,12 +59,41 @@ bool Same(const Stv::Properties& a, const Stv::Properties& b) {
            a.m_notation.m_strFormat == b.m_notation.m_strFormat && a.m_bEditable == b.m_bEditable;
 }
 
-void CheckProblems(const std::vector<KRStvJsonProblem>& problems, bool ok) {
+// The characters of each line of `document`: CR, LF and CRLF each end a line, a byte order
+// mark at the start is no character, and a character is a byte that does not continue a UTF-8
+// sequence (so that an invalid byte counts as one).
+std::vector<std::int32_t> LineLengths(std::string_view document) {
+    if (document.substr(0, 3) == "\xEF\xBB\xBF") {
+        document.remove_prefix(3);
+    }
+    std::vector<std::int32_t> lengths(1, 0);
+    for (std::size_t i = 0; i < document.size(); ++i) {
+        const char c = document[i];
+        if (c == '\r' || c == '\n') {
+            lengths.push_back(0);
+            i += c == '\r' && i + 1 < document.size() && document[i + 1] == '\n' ? 1 : 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++lengths.back();
+        }
+    }
+    return lengths;
+}
+
+void CheckProblems(std::string_view document, const std::vector<KRStvJsonProblem>& problems,
+                   bool ok) {
     bool error = false;
+    const std::vector<std::int32_t> lengths = LineLengths(document);
     for (const KRStvJsonProblem& problem : problems) {
         KRFUZZ_CHECK_MSG(problem.m_lLine == 0 ? problem.m_lColumn == 0
                                               : problem.m_lLine >= 1 && problem.m_lColumn >= 1,
                          KRFuzz::Escape(problem.ToString()));
+        // Inside the document: the line is one of its lines, the column at most one past
+        // that line's last character.
+        KRFUZZ_CHECK_MSG(problem.m_lLine <= static_cast<std::int32_t>(lengths.size()),
+                         KRFuzz::Escape(problem.ToString()));
+        KRFUZZ_CHECK_MSG(
+            problem.m_lLine == 0 || problem.m_lColumn <= lengths[problem.m_lLine - 1] + 1,
+            KRFuzz::Escape(problem.ToString()));
         KRFUZZ_CHECK(!problem.m_strMessage.empty());
         error = error || problem.m_eSeverity == Stv::eJsonError;
     }
@@ -74,7 +104,7 @@ void Definitions(std::string_view document) {
     KRStvStorageVariableContainer first;
     std::vector<KRStvJsonProblem> problems;
     const bool ok = KRStvJsonReader::ReadDefinitions(document, &first, &problems);
-    CheckProblems(problems, ok);
+    CheckProblems(document, problems, ok);
     if (!ok) {
         KRFUZZ_CHECK(first.GetStvHandles().empty());
         return;
@@ -112,7 +142,7 @@ void Values(std::string_view document) {
     std::vector<KRStvJsonValue> first;
     std::vector<KRStvJsonProblem> problems;
     const bool ok = KRStvJsonReader::ReadValues(document, *s_stvs, &first, &problems);
-    CheckProblems(problems, ok);
+    CheckProblems(document, problems, ok);
     if (!ok) {
         KRFUZZ_CHECK(first.empty());
         return;

@@ -20,6 +20,7 @@
 #include "KRStvValue.h"
 #include "KRStvValueChecker.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -42,22 +43,36 @@ using Stv::EValueType;
 
 constexpr std::size_t kMaxTexts = 4;
 
+// Every value type, eVtInvalid, and numbers that name no type, from the library's own list.
 EValueType PickType(std::uint8_t b) {
-    static constexpr std::int32_t kTypes[] = {-1, 0, 1, 2, 3,  4,       5,
-                                              6,  7, 8, 9, -2, INT_MIN, INT_MAX};
-    return static_cast<EValueType>(kTypes[b % (sizeof kTypes / sizeof kTypes[0])]);
+    static const std::vector<std::int32_t> s_types = [] {
+        // In the order of the committed corpus: -1, the types, then the numbers without one.
+        std::vector<std::int32_t> types = {Stv::eVtInvalid};
+        types.insert(types.end(), Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
+        const std::int32_t end = Stv::GetValueTypeEnd();
+        for (const std::int32_t other : {end, end + 1, Stv::eVtInvalid - 1, INT_MIN, INT_MAX}) {
+            types.push_back(other);
+        }
+        return types;
+    }();
+    return static_cast<EValueType>(s_types[b % s_types.size()]);
 }
 
 std::string Show(const KRStvValue& v) {
     return "(" + std::to_string(v.GetType()) + ", \"" + Escape(v.GetAsString()) + "\")";
 }
 
+bool IsValueType(EValueType t) {
+    const Stv::ValueTypeList types = Stv::GetValueTypes();
+    return std::find(types.begin(), types.end(), t) != types.end();
+}
+
 bool IsTextType(EValueType t) {
-    return t == Stv::eVtString || t == Stv::eVtStringFree;
+    return Stv::detail::IsTextType(t);
 }
 
 bool IsNonTextType(EValueType t) {
-    return t >= Stv::eVtBool && t <= Stv::eVtIntOrNone && !IsTextType(t);
+    return IsValueType(t) && !IsTextType(t);
 }
 
 bool ReadsAsNaN(const KRStvValue& v) {
@@ -126,7 +141,11 @@ KRStvValue Make(EValueType type, const std::wstring& text) {
 
 void CheckFixedPoint(const std::wstring& text) {
     const KRStvValueData data(text);
-    for (std::int32_t n = -2; n <= 9; ++n) {
+    std::vector<std::int32_t> numbers = {Stv::eVtInvalid - 1, Stv::eVtInvalid};
+    numbers.insert(numbers.end(), Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
+    numbers.push_back(Stv::GetValueTypeEnd());
+    numbers.push_back(Stv::GetValueTypeEnd() + 1);
+    for (const std::int32_t n : numbers) {
         const auto type = static_cast<EValueType>(n);
         const KRStvValueData once = KRStvValueDataUtil::ConvertToType(type, data);
         const KRStvValueData twice = KRStvValueDataUtil::ConvertToType(type, once);
@@ -257,9 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckFixedPoint(text);
         CheckCheckText(type, text);
         values.push_back(Make(type, text));
-        for (std::int32_t t = Stv::eVtBool; t <= Stv::eVtIntOrNone; ++t) {
+        for (const EValueType t : Stv::GetValueTypes()) {
             if (t != type) {
-                values.push_back(Make(static_cast<EValueType>(t), text));
+                values.push_back(Make(t, text));
             }
         }
     }

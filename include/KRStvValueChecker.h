@@ -29,13 +29,6 @@ KRSTV_API const wchar_t* GetCheckResultName(ECheckResult result) noexcept;
 
 }  // namespace Stv
 
-namespace Stv::detail {
-/// The library's table of value types, which names the checker of the container that serves
-/// each type. Defined inside the library only.
-template <EValueType T>
-struct ValueType;
-}  // namespace Stv::detail
-
 /// Decides for one value type whether a value suits a variable. Check never changes the value
 /// or the variable, and ignores the value type that the value carries.
 class KRSTV_API KRStvValueChecker {
@@ -170,9 +163,6 @@ public:
                                 KRStvValue* value, std::wstring* display) const;
 
 private:
-    template <Stv::EValueType T>
-    friend struct Stv::detail::ValueType;
-
     KRStvValueCheckerNull m_checkerNull;
     KRStvValueCheckerDefault m_checkerBool;
     KRStvValueCheckerDefault m_checkerInt;

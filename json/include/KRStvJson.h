@@ -32,8 +32,9 @@ enum EJsonSeverity : std::int32_t {
 
 /// One problem found in a document: where (line, column, JSON pointer) and why.
 struct KRSTVJSON_API KRStvJsonProblem {
-    /// Line and column, both 1-based, the column in Unicode characters of the line; 0 when the
-    /// problem has no position (an empty text, a file that cannot be read, CheckProperties).
+    /// Line and column, both 1-based, the column in Unicode characters of the line (lines end at
+    /// LF, CRLF or a lone CR; a byte order mark takes no column); 0 when the problem has no
+    /// position (a file that cannot be read, CheckProperties). Every problem of a document has.
     ///@{
     std::int32_t m_lLine = 0;
     std::int32_t m_lColumn = 0;
@@ -59,7 +60,9 @@ struct KRStvJsonValue {
     KRStvValue m_value;        ///< the value, of the variable's value type
 };
 
-/// Readers of the two document kinds. Static entry points without state of their own; reads
+/// Readers of the two document kinds. An error is only what the library cannot hold or a reader
+/// cannot read unambiguously; what it can hold but will not do what it seems to is a warning,
+/// and is read as it stands. Static entry points without state of their own; reads
 /// on several threads need what the containers and the factory's registry need (no container
 /// used by two at once, registrations serialised with the reads). Every problem found goes to
 /// *pProblems (appended; may be null), errors and warnings in document order; after a syntax
@@ -74,7 +77,8 @@ public:
                                 std::vector<KRStvJsonProblem>* pProblems);
 
     /// Reads a values document against `stvs`: each entry names a variable of `stvs` (of several
-    /// with one name, the one with the lowest handle) and gives a text that the variable must
+    /// with one name, the one its "nameIndex" counts in handle order; without one, the lowest
+    /// handle, with a warning) and gives a text that the variable must
     /// accept (KRStvValueCheckerContainer::CheckText); "key": -1 is the same as no key. On success
     /// the values are appended to *pValues in document order; on an error *pValues is left
     /// alone. A null pValues only checks the document.
@@ -85,7 +89,8 @@ public:
     /// As above, but the values go into *pValues under newly issued handles, in document order,
     /// and each gets a key mapping entry (variable's handle, key or -1 without one, value's
     /// handle) in *pMapping. An entry whose pair is in *pMapping already, or earlier in the
-    /// document, is an error. On an error neither target changes. Both must not be null.
+    /// document, is an error. On an error neither target changes. Both must not be null. Into
+    /// fresh, scratch containers it checks a document exactly as reading it for use would.
     static bool ReadValues(std::string_view document, const KRStvStorageVariableContainer& stvs,
                            KRStvValueContainer* pValues, KRStvKeyMapping* pMapping,
                            std::vector<KRStvJsonProblem>* pProblems);
@@ -108,13 +113,15 @@ public:
 
     /// The errors of meaning and the warnings of one definition, as the reader finds them in a
     /// user, stream or physical stream variable: pointers relative to the variable ("/range"),
-    /// no positions. Errors: a value type without a name, an inverted range or a NaN bound, a
-    /// precision outside -1 to 99 (what the number formatter takes), NaN among the numbers of a
-    /// double's list (it equals no number). Warnings: predefined strings, numbers or a range
-    /// that neither the value type's checker nor its formatter reads, a list of doubles without
-    /// labels, predefinition type "range" without a range, a boolean without exactly two labels,
-    /// a time or duration mask that the formatter refuses (it writes such a mask as it stands),
-    /// scope 0.
+    /// no positions. The one error: a value type without a name (no document can say it).
+    /// Warnings, for what the library holds but will not do what it seems to: scope 0, the value
+    /// type or predefinition type "invalid", an inverted range or a NaN bound, a precision
+    /// outside -1 to 99 (what the number formatter takes), NaN among the numbers of a double's
+    /// list (it equals no number), predefined strings, numbers or a range that neither the value
+    /// type's checker nor its formatter reads, a list of doubles without labels, predefinition
+    /// type "range" without a range, a boolean without exactly two labels, a mask on a value
+    /// type without masks, a time or duration mask that the formatter refuses (it writes such a
+    /// mask as it stands).
     static std::vector<KRStvJsonProblem> CheckProperties(const Stv::Properties& properties);
 };
 
@@ -126,8 +133,9 @@ public:
     static std::string WriteDefinitions(const KRStvStorageVariableContainer& stvs);
 
     /// The values document of `values`, in their order; the variable of each entry is named by
-    /// its handle in `stvs`, and the value is written as the canonical text of the variable's
-    /// value type. An entry whose handle is not in `stvs` is left out.
+    /// its handle in `stvs` (by its name, and where several variables share it, by "nameIndex",
+    /// its place among them in handle order), and the value is written as the canonical text of
+    /// the variable's value type. An entry whose handle is not in `stvs` is left out.
     static std::string WriteValues(const KRStvStorageVariableContainer& stvs,
                                    const std::vector<KRStvJsonValue>& values);
 
@@ -138,7 +146,16 @@ public:
                                    const KRStvValueContainer& values,
                                    const KRStvKeyMapping& mapping);
 
-    /// Writes the document to a file, replacing it; false when the file cannot be written.
+    /// Writes the document to a file, replacing it atomically: the document goes to a new
+    /// temporary file in the same folder, is synced, and is renamed over the file, so that a
+    /// reader or a crash meets the old document or the new one, whole, never a mix. A replaced
+    /// file keeps its permission bits (and its owner where the writer may set it); a new one
+    /// gets 0666 under the umask. A symbolic link is followed: the file it names is replaced and
+    /// the link stays. False on any failure (a missing or read-only folder, a target that is a
+    /// folder, a device or a file the writer may not write, a full disk, the file size limit);
+    /// the old file is then untouched and the temporary file removed. On POSIX the folder is
+    /// synced after the rename; if that alone fails the result is false with the new document
+    /// already in place. The replacement is a new file, so other hard links keep the old one.
     static bool WriteFile(const std::filesystem::path& path, std::string_view document);
 
     /// The `$id` of the definitions schema, which the writer puts in `$schema`:

@@ -1,77 +1,19 @@
 #include "KRStvJsonText.h"
 
+#include "KRStvProperties.h"
+#include "KRStvStorageVariable.h"
+#include "KRStvValue.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace Stv::detail {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void AppendEscape(std::string* out, std::uint32_t unit) {
-    const char escape[6] = {'\\',
-                            'u',
-                            kHex[(unit >> 12) & 0xF],
-                            kHex[(unit >> 8) & 0xF],
-                            kHex[(unit >> 4) & 0xF],
-                            kHex[unit & 0xF]};
-    out->append(escape, sizeof escape);
-}
-
-void AppendUtf8(std::string* out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// The character below U+0080 as it stands in a JSON string: itself, or its escape.
-void AppendAscii(std::string* out, char c) {
-    switch (c) {
-        case '"':
-            out->append("\\\"");
-            break;
-        case '\\':
-            out->append("\\\\");
-            break;
-        case '\n':
-            out->append("\\n");
-            break;
-        case '\t':
-            out->append("\\t");
-            break;
-        case '\r':
-            out->append("\\r");
-            break;
-        case '\b':
-            out->append("\\b");
-            break;
-        case '\f':
-            out->append("\\f");
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                AppendEscape(out, static_cast<unsigned char>(c));
-            } else {
-                out->push_back(c);
-            }
-    }
-}
 
 bool IsHigh(std::uint32_t u) noexcept {
     return u >= 0xD800 && u <= 0xDBFF;
@@ -109,56 +51,7 @@ std::int32_t EscapeAt(const char* text, std::size_t size, std::size_t i) noexcep
     return unit;
 }
 
-void AppendWide(std::wstring* out, std::uint32_t cp) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out->push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-            out->push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-            return;
-        }
-    }
-    out->push_back(static_cast<wchar_t>(cp));
-}
-
 }  // namespace
-
-void AppendJsonString(std::string* out, std::wstring_view text) {
-    out->push_back('"');
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto unit =
-            static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-        if (unit < 0x80) {
-            AppendAscii(out, static_cast<char>(unit));
-        } else if (IsHigh(unit) || IsLow(unit)) {
-            // A pair of UTF-16 code units is one character; where wchar_t holds code points a
-            // surrogate is always lone, also beside another one.
-            if (sizeof(wchar_t) == 2 && IsHigh(unit) && i + 1 < n &&
-                IsLow(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]))) {
-                const auto low = static_cast<std::uint32_t>(
-                    static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-            } else {
-                AppendEscape(out, unit);
-            }
-        } else if (unit > 0x10FFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    out->push_back('"');
-}
-
-void AppendJsonString(std::string* out, std::string_view asciiText) {
-    out->push_back('"');
-    for (const char c : asciiText) {
-        AppendAscii(out, c);
-    }
-    out->push_back('"');
-}
 
 void AppendJsonDouble(std::string* out, double value) {
     if (std::isnan(value)) {
@@ -256,16 +149,159 @@ std::wstring WidenUtf8(std::string_view utf8) {
     return DecodeUtf8(utf8, 0, {});
 }
 
-bool ParseJsonDouble(std::string_view text, double* out) noexcept {
-    const char* const end = text.data() + text.size();
-    const std::from_chars_result r = std::from_chars(text.data(), end, *out);
-    return r.ec == std::errc() && r.ptr == end;
+namespace {
+
+// The names the core gives the numbers from -1 to 63, where its enumerations lie; ASCII.
+template <class Name>
+JsonNames AskTheCore(const Name& name) {
+    JsonNames names;
+    for (std::int32_t number = -1; number < 64; ++number) {
+        if (const wchar_t* text = name(number)) {
+            std::string ascii;
+            for (const wchar_t* c = text; *c != L'\0'; ++c) {
+                ascii.push_back(static_cast<char>(*c));
+            }
+            names.push_back({std::move(ascii), number});
+        }
+    }
+    return names;
 }
 
-bool ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept {
+}  // namespace
+
+const JsonNames& ValueTypeNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetValueTypeName(static_cast<Stv::EValueType>(n)); });
+    return names;
+}
+
+const JsonNames& UpdateNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetValueUpdateName(static_cast<Stv::EValueUpdate>(n)); });
+    return names;
+}
+
+const JsonNames& PredefTypeNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetPredefTypeName(static_cast<Stv::EPredefType>(n)); });
+    return names;
+}
+
+const JsonNames& KindNames() {
+    static const JsonNames names = AskTheCore(
+        [](std::int32_t n) { return Stv::GetStvKindName(static_cast<Stv::EStvKind>(n)); });
+    return names;
+}
+
+std::string_view NameOf(const JsonNames& names, std::int32_t number) noexcept {
+    for (const JsonName& entry : names) {
+        if (entry.m_lNumber == number) {
+            return entry.m_name;
+        }
+    }
+    return {};
+}
+
+std::optional<std::int32_t> NumberOf(const JsonNames& names, std::string_view name) noexcept {
+    for (const JsonName& entry : names) {
+        if (entry.m_name == name) {
+            return entry.m_lNumber;
+        }
+    }
+    return std::nullopt;
+}
+
+ENumberRead ParseJsonDouble(std::string_view text, double* out) noexcept {
     const char* const end = text.data() + text.size();
     const std::from_chars_result r = std::from_chars(text.data(), end, *out);
-    return r.ec == std::errc() && r.ptr == end;
+    if (r.ec == std::errc() && r.ptr == end) {
+        return ENumberRead::eRead;
+    }
+    // Out of range: beyond the largest double, or a non-zero number rounding to zero.
+    const std::size_t e = text.find_first_of("eE");
+    return e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-'
+               ? ENumberRead::eTooSmall
+               : ENumberRead::eTooLarge;
+}
+
+ENumberRead ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept {
+    // The value read exactly from its decimal text: significant digits times a power of ten.
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    i += negative ? 1 : 0;
+    std::string_view digits;  // the integer part's and the fraction's digits, run together
+    char buffer[32];
+    std::size_t count = 0;
+    std::int64_t exponent = 0;  // of the last digit kept
+    bool significant = false;   // a non-zero digit seen
+    std::size_t dropped = 0;    // digits beyond the buffer (the number is too large then)
+    bool fraction = false;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        if (fraction) {
+            --exponent;
+        }
+        if (c == '0' && !significant) {
+            continue;
+        }
+        significant = true;
+        if (count < sizeof buffer) {
+            buffer[count++] = c;
+        } else {
+            ++dropped;
+            if (c != '0' && fraction) {
+                return ENumberRead::eNotInteger;
+            }
+        }
+    }
+    digits = std::string_view(buffer, count);
+    if (i < text.size()) {
+        std::int64_t e = 0;
+        bool minus = false;
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            minus = text[j] == '-';
+            ++j;
+        }
+        for (; j < text.size(); ++j) {
+            e = std::min<std::int64_t>(e * 10 + (text[j] - '0'), 100000000);
+        }
+        exponent += minus ? -e : e;
+    }
+    if (!significant) {
+        *out = 0;  // -0, 0.0, 0e400
+        return ENumberRead::eRead;
+    }
+    // Trailing zeros of the digits move into the exponent.
+    exponent += static_cast<std::int64_t>(dropped);
+    while (!digits.empty() && digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++exponent;
+    }
+    if (exponent < 0) {
+        return ENumberRead::eNotInteger;
+    }
+    if (static_cast<std::int64_t>(digits.size()) + exponent > 10) {
+        return ENumberRead::eTooLarge;
+    }
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    for (std::int64_t k = 0; k < exponent; ++k) {
+        value *= 10;
+    }
+    value = negative ? -value : value;
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
+        return ENumberRead::eTooLarge;
+    }
+    *out = static_cast<std::int32_t>(value);
+    return ENumberRead::eRead;
 }
 
 }  // namespace Stv::detail

@@ -4,6 +4,8 @@
 #ifndef KRSTVJSON_TEXT_H_
 #define KRSTVJSON_TEXT_H_
 
+#include "KRStvUtf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -21,47 +23,25 @@ inline constexpr std::int32_t kFormatVersion = 1;
 
 // A name of a document and the number it stands for.
 struct JsonName {
-    std::string_view m_name;
+    std::string m_name;
     std::int32_t m_lNumber;
 };
 
-// The names of value types (the index is the value type + 1), update modes, predefinition types
-// and variable kinds. A number without a name is written as the number (update mode,
-// predefinition type) or refused by the reader (value type).
-inline constexpr JsonName kValueTypeNames[] = {
-    {"invalid", -1}, {"bool", 0},     {"int", 1},         {"double", 2},     {"string", 3},
-    {"time", 4},     {"duration", 5}, {"string-free", 6}, {"int-or-none", 7}};
-inline constexpr JsonName kUpdateNames[] = {
-    {"undefined", 0}, {"default", 3}, {"system", 4}, {"stream", 5}};
-inline constexpr JsonName kPredefTypeNames[] = {
-    {"invalid", -1}, {"none", 0}, {"list", 2}, {"range", 3}};
-
-enum class EKind : std::int32_t { eUser, eSystem, eStream, ePhysStream };
-inline constexpr JsonName kKindNames[] = {
-    {"user", 0}, {"system", 1}, {"stream", 2}, {"physStream", 3}};
+// The names that documents give the core's enumerations, taken from the core (the value types'
+// "invalid" included, the names of the update modes, the predefinition types and the variable
+// kinds), each in the order of its numbers; made once, on first use. A number without a name is
+// written as the number (update mode, predefinition type) or refused by the reader (the others).
+using JsonNames = std::vector<JsonName>;
+const JsonNames& ValueTypeNames();
+const JsonNames& UpdateNames();
+const JsonNames& PredefTypeNames();
+const JsonNames& KindNames();
 
 // The name of `number` in `names`, or empty.
-template <std::size_t N>
-constexpr std::string_view NameOf(const JsonName (&names)[N], std::int32_t number) noexcept {
-    for (const JsonName& entry : names) {
-        if (entry.m_lNumber == number) {
-            return entry.m_name;
-        }
-    }
-    return {};
-}
+std::string_view NameOf(const JsonNames& names, std::int32_t number) noexcept;
 
 // The number of `name` in `names`, or nothing.
-template <std::size_t N>
-constexpr std::optional<std::int32_t> NumberOf(const JsonName (&names)[N],
-                                               std::string_view name) noexcept {
-    for (const JsonName& entry : names) {
-        if (entry.m_name == name) {
-            return entry.m_lNumber;
-        }
-    }
-    return std::nullopt;
-}
+std::optional<std::int32_t> NumberOf(const JsonNames& names, std::string_view name) noexcept;
 
 // The fields of a variable in a definitions document, in the order in which the writer writes
 // them (the kind's own fields after `kind`).
@@ -114,11 +94,7 @@ constexpr std::string_view NameOf(EField field) noexcept {
     return kFieldNames[static_cast<std::size_t>(field)];
 }
 
-// Appends `text` as a JSON string with its quotes: UTF-8, `"`, `\` and the controls below
-// U+0020 escaped (\n \t \r \b \f, else \u00XX), lone surrogates as \uD800-style escapes. A
-// wchar_t beyond U+10FFFF (32-bit wchar_t only) has no JSON form and is written as U+FFFD.
-void AppendJsonString(std::string* out, std::wstring_view text);
-void AppendJsonString(std::string* out, std::string_view asciiText);
+// The JSON strings and UTF-8 of texts: KRStvUtf8.h (AppendJsonString, AppendUtf8, ...).
 
 // Appends the shortest text that reads back as `value`, "-0" for minus zero; NaN and the
 // infinities as the JSON strings "NaN", "Infinity", "-Infinity".
@@ -147,10 +123,13 @@ std::wstring DecodeUtf8(std::string_view utf8, std::size_t offset,
 // Wide text of ASCII or UTF-8 without NULs, for messages.
 std::wstring WidenUtf8(std::string_view utf8);
 
-// The JSON text of the number of a document read exactly: a double (false when it lies beyond
-// a double's range, rounding to an infinity or to zero) or a whole int32 (false otherwise).
-bool ParseJsonDouble(std::string_view text, double* out) noexcept;
-bool ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept;
+// How the JSON text of a number of a document reads: exactly (a double rounds as JSON numbers
+// do, an integer field takes any number whose value is an integer within int32: 1.0, 2E0, -0);
+// or why not. A zero with any exponent (0e400) is 0; a non-zero number that rounds to zero
+// (1e-400) is too small, as one beyond the largest double is too large.
+enum class ENumberRead : std::uint8_t { eRead, eTooLarge, eTooSmall, eNotInteger };
+ENumberRead ParseJsonDouble(std::string_view text, double* out) noexcept;
+ENumberRead ParseJsonInt32(std::string_view text, std::int32_t* out) noexcept;
 
 }  // namespace Stv::detail
 

@@ -4,11 +4,12 @@
 #include "KRStvStorageVariable.h"
 #include "KRStvStorageVariableContainer.h"
 #include "KRStvValueContainer.h"
-#include "KRStvVisitor.h"
 
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -45,8 +46,7 @@ public:
     void Bool(bool b) { m_out.append(b ? "true" : "false"); }
     void Double(double d) { Stv::detail::AppendJsonDouble(&m_out, d); }
     // The name of `number`, or the number where it has none.
-    template <std::size_t N>
-    void Enum(const Stv::detail::JsonName (&names)[N], std::int32_t number) {
+    void Enum(const Stv::detail::JsonNames& names, std::int32_t number) {
         const std::string_view name = Stv::detail::NameOf(names, number);
         if (name.empty()) {
             Int(number);
@@ -100,13 +100,13 @@ void WriteDefinition(JsonOut* out, const Stv::Properties& p) {
     out->Field(3, EField::eScope);
     out->Int(p.m_eScope);
     out->Field(3, EField::eValueType);
-    out->Enum(Stv::detail::kValueTypeNames, p.m_eValueType);
+    out->Enum(Stv::detail::ValueTypeNames(), p.m_eValueType);
     out->Field(3, EField::eUnit);
     out->Text(p.m_strValueUnit);
     out->Field(3, EField::eUpdate);
-    out->Enum(Stv::detail::kUpdateNames, p.m_eValueUpdate);
+    out->Enum(Stv::detail::UpdateNames(), p.m_eValueUpdate);
     out->Field(3, EField::ePredefType);
-    out->Enum(Stv::detail::kPredefTypeNames, p.m_ePredefType);
+    out->Enum(Stv::detail::PredefTypeNames(), p.m_ePredefType);
     out->Field(3, EField::ePredefinedStrings);
     out->Raw("[");
     for (std::size_t i = 0; i < p.m_vecPredefinedString.size(); ++i) {
@@ -146,37 +146,63 @@ void WriteDefinition(JsonOut* out, const Stv::Properties& p) {
 }
 
 void WriteVariable(JsonOut* out, KRStvStorageVariable* stv) {
-    KRStvStorageVariableTypesConstVisitor visitor(true);
-    stv->Accept(&visitor);
-    const KRStvStorageVariableTypesConst& types = visitor.m_types;
-    using Stv::detail::EKind;
-    using Stv::detail::kKindNames;
+    // A class of its own that is none of the four kinds is written as what it holds: a user
+    // variable's definition.
+    Stv::EStvKind kind = Stv::GetStvKind(*stv);
+    kind = kind == Stv::eStvKindInvalid ? Stv::eStvKindUser : kind;
     out->Field(3, EField::eKind, true);
-    if (types.m_pSysv != nullptr) {
-        out->Ascii(Stv::detail::NameOf(kKindNames, static_cast<std::int32_t>(EKind::eSystem)));
-        out->Field(3, EField::eType);
-        out->Int(types.m_pSysv->GetTypeSysv());
-        return;
-    }
-    if (types.m_pPhysStrv != nullptr) {
-        out->Ascii(Stv::detail::NameOf(kKindNames, static_cast<std::int32_t>(EKind::ePhysStream)));
-        out->Field(3, EField::ePhysType);
-        out->Text(types.m_pPhysStrv->GetPhysType());
-        out->Field(3, EField::ePhysUnit);
-        out->Text(types.m_pPhysStrv->GetPhysUnit());
-    } else if (types.m_pStrv != nullptr) {
-        out->Ascii(Stv::detail::NameOf(kKindNames, static_cast<std::int32_t>(EKind::eStream)));
-        out->Field(3, EField::eStreamType);
-        out->Int(types.m_pStrv->GetStrvType());
-    } else {
-        out->Ascii(Stv::detail::NameOf(kKindNames, static_cast<std::int32_t>(EKind::eUser)));
+    out->Ascii(Stv::detail::NameOf(Stv::detail::KindNames(), kind));
+    switch (kind) {
+        case Stv::eStvKindSystem:
+            out->Field(3, EField::eType);
+            out->Int(static_cast<const KRStvSystemVariable*>(stv)->GetTypeSysv());
+            return;
+        case Stv::eStvKindPhysStream: {
+            const auto* phys = static_cast<const KRStvPhysStreamVariable*>(stv);
+            out->Field(3, EField::ePhysType);
+            out->Text(phys->GetPhysType());
+            out->Field(3, EField::ePhysUnit);
+            out->Text(phys->GetPhysUnit());
+            break;
+        }
+        case Stv::eStvKindStream:
+            out->Field(3, EField::eStreamType);
+            out->Int(static_cast<const KRStvStreamVariable*>(stv)->GetStrvType());
+            break;
+        default:
+            break;
     }
     WriteDefinition(out, stv->GetProperties());
 }
 
+// The handles of the variables of each name, ascending, asked of the container once a name, so
+// that many entries of one shared name cost no more than one each.
+class SharedNames {
+public:
+    explicit SharedNames(const KRStvStorageVariableContainer& stvs) : m_stvs(stvs) {}
+
+    // Which of the variables of its name `hstv` is, where several share it; -1 otherwise.
+    std::int32_t NameIndex(const std::wstring& name, std::int32_t hstv) {
+        auto it = m_handles.find(name);
+        if (it == m_handles.end()) {
+            it = m_handles.emplace(name, m_stvs.GetHstvsByName(name)).first;
+        }
+        const std::vector<std::int32_t>& handles = it->second;
+        if (handles.size() < 2) {
+            return -1;
+        }
+        return static_cast<std::int32_t>(std::lower_bound(handles.begin(), handles.end(), hstv) -
+                                         handles.begin());
+    }
+
+private:
+    const KRStvStorageVariableContainer& m_stvs;
+    std::unordered_map<std::wstring, std::vector<std::int32_t>> m_handles;
+};
+
 // One entry of a values document; false, and nothing written, when `hstv` is not in `stvs`.
-bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, std::int32_t hstv,
-                std::int32_t key, const KRStvValueData& data, bool first) {
+bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, SharedNames* names,
+                std::int32_t hstv, std::int32_t key, const KRStvValueData& data, bool first) {
     const KRStvStorageVariable* stv = stvs.GetStv(hstv);
     if (stv == nullptr) {
         return false;
@@ -184,6 +210,12 @@ bool WriteValue(JsonOut* out, const KRStvStorageVariableContainer& stvs, std::in
     out->Element(first);
     out->Field(3, "variable", true);
     out->Text(stv->GetName());
+    // Where several variables share the name: which of them, in handle order.
+    const std::int32_t nameIndex = names->NameIndex(stv->GetName(), hstv);
+    if (nameIndex >= 0) {
+        out->Field(3, "nameIndex");
+        out->Int(nameIndex);
+    }
     out->Field(3, "value");
     out->Text(KRStvValueDataUtil::ConvertToType(stv->GetValueType(), data).m_str);
     if (key != -1) {
@@ -217,8 +249,9 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     JsonOut out(&text);
     out.Head(GetValuesSchemaId(), Stv::detail::kFormatValues, "values");
     bool first = true;
+    SharedNames names(stvs);
     for (const KRStvJsonValue& value : values) {
-        if (WriteValue(&out, stvs, value.m_hstv, value.m_lKey,
+        if (WriteValue(&out, stvs, &names, value.m_hstv, value.m_lKey,
                        KRStvValueData(value.m_value.GetAsString()), first)) {
             first = false;
         }
@@ -243,23 +276,17 @@ std::string KRStvJsonWriter::WriteValues(const KRStvStorageVariableContainer& st
     out.Head(GetValuesSchemaId(), Stv::detail::kFormatValues, "values");
     bool first = true;
     KRStvValueData data;
+    SharedNames names(stvs);
     for (const KRStvKeyMappingEntry& entry : entries) {
         if (!values.Get(entry.m_hstvValue, &data)) {
             data = KRStvValueData();
         }
-        if (WriteValue(&out, stvs, entry.m_hstv, entry.m_hstvValueKey, data, first)) {
+        if (WriteValue(&out, stvs, &names, entry.m_hstv, entry.m_hstvValueKey, data, first)) {
             first = false;
         }
     }
     out.Tail(first);
     return text;
-}
-
-bool KRStvJsonWriter::WriteFile(const std::filesystem::path& path, std::string_view document) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
-    out.close();
-    return !out.fail();
 }
 
 const char* KRStvJsonWriter::GetDefinitionsSchemaId() noexcept {

@@ -1,30 +1,17 @@
-"""What the package adds in Python to the classes of the extension krstv._krstv: the conversion of
-values to and from Python's own objects, the number protocols of values, the comparison, repr
-and pickling of definitions, the mapping protocol of the storage variable container and the str
-of the enumerations. Nothing here is exported; the package exports the extension's names and
-those of its documents (krstv._documents)."""
+"""What the package adds in Python to the classes of the extension krstv._krstv: the comparison,
+repr and pickling of definitions, the mapping protocol of the storage variable container and
+the str of the enumerations (Value is whole in the extension). Nothing here is exported; the
+package exports the extension's names and those of its documents (krstv._documents)."""
 
 from __future__ import annotations
 
 import collections.abc as _abc
-import datetime as _dt
 import enum as _enum
-from typing import Any, Callable, Optional, Union
+from typing import Any
 
 from . import _documents, _krstv
-from ._krstv import CheckResult, PredefType, Properties, StorageVariableContainer, Value
+from ._krstv import CheckResult, PredefType, Properties, StorageVariableContainer
 from ._krstv import StvKind, ValueType, ValueUpdate
-
-_UTC = _dt.timezone.utc
-_EPOCH = _dt.datetime(1970, 1, 1, tzinfo=_UTC)
-_TICKS_PER_US = 10
-_INT32 = (-(2**31), 2**31 - 1)
-_INT64 = (-(2**63), 2**63 - 1)
-
-_TEXT_TYPES = (ValueType.STRING, ValueType.STRING_FREE, ValueType.INVALID)
-_NUMBER_TYPES = (ValueType.BOOL, ValueType.INT, ValueType.INT_OR_NONE, ValueType.DOUBLE)
-
-Native = Union[bool, int, float, str, _dt.datetime, _dt.timedelta, None]
 
 
 def _install(cls: type, **attributes: object) -> None:
@@ -38,149 +25,6 @@ def exported() -> list[str]:
     the documents."""
     names = {n for n in vars(_krstv) if not n.startswith("_") and n != "format"}
     return sorted(names | set(_documents.__all__))
-
-
-# --- Values ---------------------------------------------------------------------------------
-
-
-def _exact(v: Value, what: str) -> ValueError:
-    return ValueError(
-        f"{v!r}: v.ticks is {v.ticks} (100 ns), which {what}; "
-        "use v.ticks for the exact count"
-    )
-
-
-def _to_python(self: Value) -> Native:
-    """The value as Python's own object: bool, int, float, an aware datetime (UTC) for TIME, a
-    timedelta for DURATION, str for the text types and INVALID. The empty value is None, but
-    "" for the text types. ValueError for a time or duration that is not a whole number of
-    microseconds or lies outside what datetime can hold (v.ticks has the exact count)."""
-    vt = self.type
-    native = self._native()
-    if native is None:
-        # An empty text is a text of its own for the text types, no value for the others.
-        return "" if vt in _TEXT_TYPES else None
-    if vt == ValueType.TIME or vt == ValueType.DURATION:
-        ticks = int(native)
-        if ticks % _TICKS_PER_US:
-            raise _exact(self, "is not a whole number of microseconds")
-        delta_us = ticks // _TICKS_PER_US
-        try:
-            if vt == ValueType.DURATION:
-                return _dt.timedelta(microseconds=delta_us)
-            return _EPOCH + _dt.timedelta(microseconds=delta_us)
-        except OverflowError:
-            raise _exact(self, "lies outside what datetime can hold") from None
-    return native
-
-
-def _ticks(delta: _dt.timedelta) -> int:
-    return ((delta.days * 86400 + delta.seconds) * 1_000_000 + delta.microseconds) * _TICKS_PER_US
-
-
-def _in(value: int, bounds: tuple[int, int], what: str) -> int:
-    if not bounds[0] <= value <= bounds[1]:
-        raise OverflowError(f"{value} does not fit into {what}")
-    return value
-
-
-def _from_python(obj: Native, type: Optional[int] = None) -> Value:
-    """The value of Python's object `obj`, of `type` or of the type that `obj`'s class gives
-    (bool BOOL, int INT, float DOUBLE, datetime TIME, timedelta DURATION, str STRING_FREE).
-    Strict per type: TypeError for an object that is no value of `type` (a str of a parsed type
-    included: Value(type, text) and Value.parse read texts), ValueError for a naive datetime or
-    an int without an exact double, OverflowError outside the type's range. None is the empty
-    value of `type`."""
-    if type is None:
-        if isinstance(obj, bool):
-            type = ValueType.BOOL
-        elif isinstance(obj, int):
-            type = ValueType.INT
-        elif isinstance(obj, float):
-            type = ValueType.DOUBLE
-        elif isinstance(obj, _dt.datetime):
-            type = ValueType.TIME
-        elif isinstance(obj, _dt.timedelta):
-            type = ValueType.DURATION
-        elif isinstance(obj, str):
-            type = ValueType.STRING_FREE
-        else:
-            raise TypeError(f"no value type for {obj.__class__.__name__}; pass type=")
-    vt = ValueType(type)
-    if obj is None:
-        return Value._of_native(vt, None)
-    native: object
-    if vt == ValueType.BOOL and isinstance(obj, bool):
-        native = obj
-    elif vt in (ValueType.INT, ValueType.INT_OR_NONE) and isinstance(obj, int):
-        native = _in(int(obj), _INT32, "a 32-bit int")
-    elif vt == ValueType.DOUBLE and isinstance(obj, (int, float)):
-        native = float(obj)
-        if isinstance(obj, int) and not isinstance(obj, bool) and int(native) != obj:
-            raise ValueError(f"{obj} has no exact double")
-    elif vt == ValueType.TIME and isinstance(obj, _dt.datetime):
-        if obj.tzinfo is None or obj.utcoffset() is None:
-            raise ValueError(f"{obj!r} is naive: a TIME needs an aware datetime")
-        native = _in(_ticks(obj - _EPOCH), _INT64, "64-bit ticks")
-    elif vt == ValueType.DURATION and isinstance(obj, _dt.timedelta):
-        native = _in(_ticks(obj), _INT64, "64-bit ticks")
-    elif vt in _TEXT_TYPES and isinstance(obj, str):
-        native = obj
-    else:
-        raise TypeError(f"a {obj.__class__.__name__} cannot be a value of {vt!r}")
-    return Value._of_native(vt, native)
-
-
-def _bool(self: Value) -> bool:
-    """The truth of v.to_python(): False for the empty value, a BOOL false, a zero number or
-    duration; a TIME is true (as a datetime is), also where to_python() cannot make one."""
-    native = self._native()
-    if native is None:
-        return False
-    return True if self.type == ValueType.TIME else bool(native)
-
-
-def _number(self: Value, to: Callable[[Any], Any]) -> Any:
-    if self.type not in _NUMBER_TYPES:
-        raise TypeError(
-            f"{to.__name__}() of {self!r}: only BOOL, INT, INT_OR_NONE and DOUBLE values are "
-            "numbers (v.ticks counts a TIME or DURATION, v.to_python() converts any value)"
-        )
-    native = self._native()
-    if native is None:
-        raise ValueError(f"{to.__name__}() of {self!r}: the value is empty")
-    return to(native)
-
-
-def _int(self: Value) -> int:
-    """int() of a BOOL, INT, INT_OR_NONE or DOUBLE value (a double truncated, as int() does);
-    TypeError for the other types, ValueError for the empty value."""
-    return int(_number(self, int))
-
-
-def _float(self: Value) -> float:
-    """float() of a BOOL, INT, INT_OR_NONE or DOUBLE value; TypeError for the other types,
-    ValueError for the empty value."""
-    return float(_number(self, float))
-
-
-def _format(self: Value, format_spec: str) -> str:
-    """format(v, format_spec) and f-strings: the empty format gives str(v), the canonical text;
-    any other is that of v.to_python() (f"{v:.2f}" of a DOUBLE, f"{v:%Y-%m-%d}" of a TIME)."""
-    if not format_spec:
-        return str(self)
-    return format(self.to_python(), format_spec)
-
-
-_install(
-    Value,
-    to_python=_to_python,
-    from_python=staticmethod(_from_python),
-    __bool__=_bool,
-    __int__=_int,
-    __float__=_float,
-    __format__=_format,
-)
 
 
 # --- Definitions ----------------------------------------------------------------------------

@@ -86,7 +86,8 @@ def test_sources_text_bytes_and_paths(road: krstv.StorageVariableContainer,
 
 
 def test_error_lists_every_problem_and_creates_nothing() -> None:
-    text = document(user(range={"min": 125, "max": -40}), user(name="v", precision=2**40))
+    text = document(user(range={"min": 125, "max": -40}), user(name="v", precision=2**40),
+                    user(name="w", precision=1.5))
     with pytest.raises(krstv.DefinitionError) as caught:
         krstv.load_definitions(text)
     error = caught.value
@@ -94,9 +95,12 @@ def test_error_lists_every_problem_and_creates_nothing() -> None:
     errors = [p for p in error.problems if p.severity == "error"]
     assert len(errors) >= 2
     first = errors[0]
-    assert (first.line, first.pointer) == (text.splitlines().index('      "range": {') + 1,
-                                          "/variables/0/range")
-    assert "125" in first.message and "-40" in first.message
+    assert (first.line, first.pointer) == (
+        text.splitlines().index('      "precision": 1099511627776') + 1, "/variables/1/precision")
+    assert "1099511627776" in first.message
+    # An inverted range is a warning: the library holds it.
+    [inverted] = [p for p in error.problems if "125" in p.message and "-40" in p.message]
+    assert (inverted.severity, inverted.pointer) == ("warning", "/variables/0/range")
     assert str(error).startswith(str(first))
     assert krstv.check_definitions(text) == error.problems
 

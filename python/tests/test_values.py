@@ -17,7 +17,7 @@ INT32 = st.integers(-(2**31), 2**31 - 1)
 TIMES = st.datetimes(timezones=st.sampled_from([UTC, dt.timezone(dt.timedelta(hours=-5, minutes=-30))]))
 # durations whose 100 ns count fits into 64 bits
 DURATIONS = st.timedeltas(
-    min_value=dt.timedelta(microseconds=-(2**63) // 10),
+    min_value=dt.timedelta(microseconds=-(2**63 // 10)),
     max_value=dt.timedelta(microseconds=(2**63 - 1) // 10),
 )
 TEXTS = st.text()  # surrogates included
@@ -91,6 +91,8 @@ def test_repr(value: Value, expected: str) -> None:
         (VT.INT_OR_NONE, "", "", None),
         (VT.TIME, "", "", None),
         (VT.STRING_FREE, "", "", ""),  # the empty text is a text
+        (VT.STRING, "", "", ""),
+        (VT.INVALID, "", "", ""),
         (VT.BOOL, "1", "true", True),
         (VT.DURATION, "26:03:04", "1.02:03:04", dt.timedelta(hours=26, minutes=3, seconds=4)),
         (VT.TIME, "2026-12-22 17:30:00.250+01:00", "2026-12-22T16:30:00.25Z",
@@ -163,6 +165,8 @@ def test_from_python_errors(obj: object, vt: object, error: type) -> None:
         (True, VT.INT, "1"),
         (-1, VT.INT_OR_NONE, "-1"),
         ("x", VT.STRING, "x"),
+        ("x", VT.INVALID, "x"),
+        ("", VT.INVALID, ""),
         (dt.datetime(1970, 1, 1, 1, tzinfo=dt.timezone(dt.timedelta(hours=1))), VT.TIME,
          "1970-01-01T00:00:00Z"),
     ],
@@ -200,3 +204,145 @@ def test_equality_and_order_with_other_objects() -> None:
 )
 def test_is_type(vt: VT, text: str, expected: bool) -> None:
     assert krstv.is_type(vt, text) is expected
+
+
+# --- The edges of the conversions -----------------------------------------------------------
+
+
+class NoOffset(dt.tzinfo):
+    """A time zone that knows no offset: its datetimes are naive."""
+
+    def utcoffset(self, d: object) -> None:
+        return None
+
+
+@pytest.mark.parametrize(
+    "obj,vt,expected",
+    [
+        # the ends of a 32-bit int, and just outside
+        (2**31 - 1, None, (VT.INT, "2147483647")),
+        (-(2**31), None, (VT.INT, "-2147483648")),
+        (2**31 - 1, VT.INT_OR_NONE, (VT.INT_OR_NONE, "2147483647")),
+        (-(2**31), VT.INT_OR_NONE, (VT.INT_OR_NONE, "-2147483648")),
+        (-(2**31) - 1, None, OverflowError),
+        (2**31, VT.INT_OR_NONE, OverflowError),
+        # a bool is a BOOL by its class, a number where a number type is given
+        (True, None, (VT.BOOL, "true")),
+        (False, VT.INT, (VT.INT, "0")),
+        (True, VT.DOUBLE, (VT.DOUBLE, "1")),
+        # doubles: NaN, the infinities, the ends of exact ints
+        (float("nan"), None, (VT.DOUBLE, "nan")),
+        (float("inf"), None, (VT.DOUBLE, "inf")),
+        (-float("inf"), VT.DOUBLE, (VT.DOUBLE, "-inf")),
+        (2**53, VT.DOUBLE, (VT.DOUBLE, "9007199254740992")),
+        (-(2**53) - 1, VT.DOUBLE, ValueError),
+        (10**400, VT.DOUBLE, OverflowError),  # as float(10**400)
+        # times: aware, in any zone; a zone without an offset is none
+        (dt.datetime(1970, 1, 1, 5, 30, tzinfo=dt.timezone(dt.timedelta(hours=5, minutes=30))),
+         None, (VT.TIME, "1970-01-01T00:00:00Z")),
+        (dt.datetime(2026, 1, 1, tzinfo=NoOffset()), None, ValueError),
+        (dt.datetime(2026, 1, 1, tzinfo=NoOffset()), VT.TIME, ValueError),
+    ],
+)
+def test_from_python_edges(obj: object, vt: object, expected: object) -> None:
+    if isinstance(expected, type):
+        with pytest.raises(expected):
+            Value.from_python(obj, vt)  # type: ignore[arg-type]
+    else:
+        v = Value.from_python(obj, vt)  # type: ignore[arg-type]
+        assert (v.type, v.text) == expected
+
+
+def test_a_naive_datetime_is_named() -> None:
+    with pytest.raises(ValueError, match=r"is naive: a TIME needs an aware datetime$"):
+        Value.from_python(dt.datetime(2026, 1, 1, tzinfo=NoOffset()))
+
+
+@pytest.mark.parametrize(
+    "obj,ticks",
+    [
+        (dt.timedelta(microseconds=1), 10),
+        (dt.timedelta(microseconds=-1), -10),
+        (dt.timedelta(days=1, seconds=1), 864_010_000_000),
+        # the ends of 64-bit ticks in whole microseconds, and a microsecond beyond them
+        (dt.timedelta(microseconds=922_337_203_685_477_580), 9_223_372_036_854_775_800),
+        (dt.timedelta(microseconds=-922_337_203_685_477_580), -9_223_372_036_854_775_800),
+        (dt.timedelta(microseconds=922_337_203_685_477_581), OverflowError),
+        (dt.timedelta(microseconds=-922_337_203_685_477_581), OverflowError),
+        (dt.datetime(1970, 1, 1, 0, 0, 0, 1, tzinfo=UTC), 10),
+        (dt.datetime(1969, 12, 31, 23, 59, 59, 999999, tzinfo=UTC), -10),
+        (dt.datetime(1, 1, 1, tzinfo=UTC), -621_355_968_000_000_000),
+        (dt.datetime(9999, 12, 31, 23, 59, 59, 999999, tzinfo=UTC), 2_534_023_007_999_999_990),
+    ],
+)
+def test_ticks_from_python(obj: object, ticks: object) -> None:
+    if isinstance(ticks, type):
+        with pytest.raises(ticks, match="does not fit into 64-bit ticks"):
+            Value.from_python(obj)  # type: ignore[arg-type]
+    else:
+        assert Value.from_python(obj).ticks == ticks  # type: ignore[arg-type]
+
+
+@pytest.mark.parametrize(
+    "vt,ticks,native",
+    [
+        (VT.DURATION, 10, dt.timedelta(microseconds=1)),
+        (VT.DURATION, -10, dt.timedelta(microseconds=-1)),
+        (VT.DURATION, 9_223_372_036_854_775_800,
+         dt.timedelta(microseconds=922_337_203_685_477_580)),
+        (VT.DURATION, -9_223_372_036_854_775_800,
+         dt.timedelta(microseconds=-922_337_203_685_477_580)),
+        (VT.DURATION, 2**63 - 1, "microseconds"),
+        (VT.DURATION, -(2**63), "microseconds"),
+        (VT.TIME, -10, dt.datetime(1969, 12, 31, 23, 59, 59, 999999, tzinfo=UTC)),
+        # datetime's first and last microsecond, and one beyond each
+        (VT.TIME, -621_355_968_000_000_000, dt.datetime(1, 1, 1, tzinfo=UTC)),
+        (VT.TIME, -621_355_968_000_000_010, "outside"),
+        (VT.TIME, 2_534_023_007_999_999_990,
+         dt.datetime(9999, 12, 31, 23, 59, 59, 999999, tzinfo=UTC)),
+        (VT.TIME, 2_534_023_008_000_000_000, "outside"),
+        (VT.TIME, 2**63 - 1, "microseconds"),
+    ],
+)
+def test_ticks_to_python(vt: VT, ticks: int, native: object) -> None:
+    v = Value._of_native(vt, ticks)
+    if isinstance(native, str):
+        with pytest.raises(ValueError, match=rf"v\.ticks is {ticks} \(100 ns\).*{native}"):
+            v.to_python()
+    else:
+        back = v.to_python()
+        assert back == native and type(back) is type(native)
+        assert not isinstance(back, dt.datetime) or back.tzinfo is UTC
+
+
+@pytest.mark.parametrize(
+    "value,as_int,as_float",
+    [
+        (Value(VT.INT_OR_NONE, "-1"), -1, -1.0),
+        (Value(VT.INT, "-2147483648"), -2147483648, -2147483648.0),
+        (Value(VT.INT, "2147483647"), 2147483647, 2147483647.0),
+        (Value(VT.BOOL, "true"), 1, 1.0),
+        (Value(VT.DOUBLE, "-2.5"), -2, -2.5),
+        (Value(VT.DOUBLE, "-inf"), OverflowError, -math.inf),
+        (Value(VT.DOUBLE, "nan"), ValueError, math.nan),
+    ],
+)
+def test_numbers(value: Value, as_int: object, as_float: float) -> None:
+    if isinstance(as_int, type):
+        with pytest.raises(as_int):
+            int(value)
+    else:
+        assert int(value) == as_int and type(int(value)) is int
+    assert same(float(value), as_float)
+
+
+def test_format_goes_through_a_subclass() -> None:
+    class Celsius(Value):
+        def __str__(self) -> str:
+            return self.text + " C"
+
+        def to_python(self) -> float:
+            return float(self.text) + 273.15
+
+    v = Celsius(VT.DOUBLE, "21.5")
+    assert (f"{v}", f"{v:.2f}") == ("21.5 C", "294.65")

@@ -6,6 +6,7 @@
 
 #include "KRGenTime.h"
 #include "KRStvFwd.h"
+#include "KRStvValue.h"
 
 #include <string>
 
@@ -17,6 +18,9 @@ std::wstring FormatBoolean(const KRStvStorageVariable& variable, bool flag);
 std::wstring FormatDouble(const KRStvStorageVariable& variable, double number);
 std::wstring FormatTime(const KRStvStorageVariable& variable, const KRGenTime& time);
 std::wstring FormatDuration(const KRStvStorageVariable& variable, const KRGenTimeDiff& duration);
+
+// Whether values of `type` are formatted with a mask (times and durations).
+bool HasMask(EValueType type) noexcept;
 
 // Whether the time formatter takes `mask` for a time (time) or a duration (!time), under the
 // default locale as Format sets it.

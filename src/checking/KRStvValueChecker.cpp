@@ -67,26 +67,26 @@ bool IsTextAllowed(const KRStvStorageVariable& variable, const std::wstring& tex
     return std::find(strings.begin(), strings.end(), text) != strings.end();
 }
 
-// The class of the checker that serves T, as the table of value types names it.
+// The checker kind that serves T, as the table of value types names it.
 template <Stv::EValueType T>
-using CheckerOf = std::remove_cvref_t<decltype(std::declval<const KRStvValueCheckerContainer&>().*
-                                               Stv::detail::ValueType<T>::kChecker)>;
+constexpr Stv::detail::ECheckKind kCheckOf = Stv::detail::ValueType<T>::kCheck;
 
 // The decision of the checker that serves T on a payload that has been read: `v` is what it
 // read as, null for the empty payload. Check reads and then decides with this, and so does
 // CheckText, which has read the text once already.
 template <Stv::EValueType T, class N>
 bool IsAllowedAs(const KRStvStorageVariable& variable, const N* v) {
-    if constexpr (std::is_same_v<CheckerOf<T>, KRStvValueCheckerDouble>) {
+    using Stv::detail::ECheckKind;
+    if constexpr (kCheckOf<T> == ECheckKind::eDouble) {
         // The empty payload reads as the type, but the double checker wants a number.
         return v != nullptr && IsDoubleAllowed(variable, *v);
-    } else if constexpr (std::is_same_v<CheckerOf<T>, KRStvValueCheckerText>) {
+    } else if constexpr (kCheckOf<T> == ECheckKind::eText) {
         // The empty payload reads as the empty text, the type's default.
         return IsTextAllowed(variable, v != nullptr ? *v : Stv::detail::ValueType<T>::Default());
     } else {
         // The default checker accepts what KRStvValueDataUtil::IsType accepts: the empty
         // payload, and any text that reads as the type, which the reading has established.
-        static_assert(std::is_same_v<CheckerOf<T>, KRStvValueCheckerDefault>);
+        static_assert(kCheckOf<T> == ECheckKind::eDefault);
         return true;
     }
 }
@@ -218,7 +218,30 @@ const KRStvValueChecker* KRStvValueCheckerContainer::GetChecker(Stv::EValueType 
     return Stv::detail::VisitValueType(
         type,
         [this](auto tag) -> const KRStvValueChecker* {
-            return &(this->*Stv::detail::ValueTypeOf<decltype(tag)>::kChecker);
+            constexpr Stv::EValueType T = decltype(tag)::value;
+            using Stv::detail::ECheckKind;
+            if constexpr (kCheckOf<T> == ECheckKind::eDouble) {
+                return &m_checkerDouble;
+            } else if constexpr (kCheckOf<T> == ECheckKind::eText) {
+                return &m_checkerString;
+            } else if constexpr (T == Stv::eVtBool) {
+                return &m_checkerBool;
+            } else if constexpr (T == Stv::eVtInt) {
+                return &m_checkerInt;
+            } else if constexpr (T == Stv::eVtTime) {
+                return &m_checkerTime;
+            } else if constexpr (T == Stv::eVtDuration) {
+                return &m_checkerDuration;
+            } else if constexpr (T == Stv::eVtStringFree) {
+                return &m_checkerStringFree;
+            } else if constexpr (T == Stv::eVtIntOrNone) {
+                return &m_checkerIntOrNone;
+            } else {
+                // A type without a member of its own: one default checker of the type serves
+                // every container, as immutable as the members.
+                static const KRStvValueCheckerDefault s_checker(T);
+                return &s_checker;
+            }
         },
         [this]() -> const KRStvValueChecker* { return &m_checkerNull; });
 }

@@ -131,6 +131,11 @@ std::wstring Stv::detail::FormatDuration(const KRStvStorageVariable& variable,
     return formatter.Format2String(duration, true);
 }
 
+bool Stv::detail::HasMask(EValueType type) noexcept {
+    const EFormatKind kind = FormatKindOf(type);
+    return kind == EFormatKind::eTime || kind == EFormatKind::eDuration;
+}
+
 bool Stv::detail::IsMaskValid(bool time, const std::wstring& mask) {
     KRGenTimeStringFormatter formatter;
     const unsigned long locale = KRGenOsInfo::GetDefaultLocale();
@@ -175,7 +180,12 @@ std::wstring KRStvValueFormatterContainer::Format(std::int32_t /*n*/,
 }
 
 bool KRStvValueFormatterContainer::IsFormatValid(const KRStvStorageVariable* variable) const {
-    return variable != nullptr && IsFormatValid(variable->GetValueType(), variable->GetFormat());
+    if (variable == nullptr) {
+        return false;
+    }
+    const Stv::EValueType type = variable->GetValueType();
+    // Only the kinds formatted with a mask ask the variable for it.
+    return !Stv::detail::HasMask(type) || IsFormatValid(type, variable->GetFormat());
 }
 
 bool KRStvValueFormatterContainer::IsFormatValid(Stv::EValueType type,

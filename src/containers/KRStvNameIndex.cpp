@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -124,8 +126,25 @@ struct Registered {
     NameIndex m_index;
 };
 
+// A lock of a few instructions that needs no construction and no destruction on any platform
+// (a std::mutex needs both where threads are not POSIX ones); a chain is held for a short walk.
+class ChainLock {
+public:
+    void lock() noexcept {
+        while (m_bLocked.exchange(true, std::memory_order_acquire)) {
+            while (m_bLocked.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() noexcept { m_bLocked.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_bLocked{false};
+};
+
 struct Chain {
-    std::mutex m_mutex;
+    ChainLock m_lock;
     Registered* m_pHead = nullptr;
 };
 
@@ -147,7 +166,7 @@ Chain& ChainOf(const KRStvStorageVariableContainer* pOwner) noexcept {
 NameIndex& RegisterNameIndex(const KRStvStorageVariableContainer* pOwner) {
     auto entry = std::make_unique<Registered>(Registered{pOwner, nullptr, NameIndex()});
     Chain& chain = ChainOf(pOwner);
-    const std::lock_guard<std::mutex> lock(chain.m_mutex);
+    const std::lock_guard<ChainLock> lock(chain.m_lock);
     entry->m_pNext = chain.m_pHead;
     chain.m_pHead = entry.get();
     return entry.release()->m_index;
@@ -157,7 +176,7 @@ void UnregisterNameIndex(const KRStvStorageVariableContainer* pOwner) noexcept {
     Chain& chain = ChainOf(pOwner);
     Registered* found = nullptr;
     {
-        const std::lock_guard<std::mutex> lock(chain.m_mutex);
+        const std::lock_guard<ChainLock> lock(chain.m_lock);
         for (Registered** link = &chain.m_pHead; *link != nullptr; link = &(*link)->m_pNext) {
             if ((*link)->m_pOwner == pOwner) {
                 found = *link;
@@ -171,7 +190,7 @@ void UnregisterNameIndex(const KRStvStorageVariableContainer* pOwner) noexcept {
 
 NameIndex& NameIndexOf(const KRStvStorageVariableContainer* pOwner) noexcept {
     Chain& chain = ChainOf(pOwner);
-    const std::lock_guard<std::mutex> lock(chain.m_mutex);
+    const std::lock_guard<ChainLock> lock(chain.m_lock);
     Registered* entry = chain.m_pHead;
     while (entry->m_pOwner != pOwner) {  // registered by the owner's constructor
         entry = entry->m_pNext;

@@ -1,6 +1,7 @@
 // The value types in one table: per type its native type, the preset a parse starts from, what
 // an empty payload reads as, the canonical writer, the order of natives, the steps of its order
-// of canonical texts, the checker that serves it and the formatter kind that shows it; and the
+// of canonical texts, the checker kind that serves it, the formatter kind that shows it, its
+// name and the fields of a definition that these two read; the list of the types, and the
 // one dispatch from a run-time type to its entry. What the public traits and readers say
 // (native type, text type, default) is taken from them. Internal and header-only; read-only,
 // so usable on any thread.
@@ -10,7 +11,6 @@
 #include "KRGenConvert.h"
 #include "KRGenTime.h"
 #include "KRStvValue.h"
-#include "KRStvValueChecker.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +24,10 @@
 #include "values/order/KRStvOrderTime.h"
 
 namespace Stv::detail {
+
+// Which checker of the checker container serves the type: the default checker of the type,
+// which accepts what reads as the type; the double checker; the text checker.
+enum class ECheckKind : unsigned char { eDefault, eDouble, eText };
 
 // Which formatter of the formatter container shows a value of the type.
 enum class EFormatKind : unsigned char { ePayload, eBoolean, eDouble, eTime, eDuration };
@@ -55,8 +59,8 @@ struct OrderSteps<First, Rest...> {
 };
 
 // One entry per value type. Every entry has Native, kText, Default() (what an empty payload
-// reads as), Order (the steps of its order of canonical texts), kChecker (the member of the
-// checker container that serves it) and kFormat, kName (its name, as documents spell
+// reads as), Order (the steps of its order of canonical texts), kCheck (the checker that
+// serves it) and kFormat, kName (its name, as documents spell
 // it) and kUses (the fields of a definition that its checker and formatter read); a parsed type
 // also Preset() (where a parse starts), Write() (the canonical text) and Less() (the typed order of
 // natives).
@@ -99,7 +103,7 @@ struct ValueType<eVtBool> : ParsedValueType<eVtBool> {
     static Native Preset() noexcept { return false; }
     static bool Less(Native a, Native b) noexcept { return !a && b; }  // false before true
     using Order = OrderSteps<>;
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerBool;
+    static constexpr ECheckKind kCheck = ECheckKind::eDefault;
     static constexpr EFormatKind kFormat = EFormatKind::eBoolean;
     static constexpr const wchar_t* kName = L"bool";
     static constexpr std::uint32_t kUses = eUsesPredefinedStrings;  // the two labels
@@ -124,7 +128,7 @@ struct IntValueType : ParsedValueType<T> {
 template <>
 struct ValueType<eVtInt> : IntValueType<eVtInt> {
     static constexpr std::wstring_view kDefaultText = L"0";  // Write(Default())
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerInt;
+    static constexpr ECheckKind kCheck = ECheckKind::eDefault;
     static constexpr const wchar_t* kName = L"int";
     static constexpr std::uint32_t kUses = 0;
 };
@@ -135,7 +139,7 @@ struct ValueType<eVtDouble> : ParsedValueType<eVtDouble> {
     static bool Less(Native a, Native b) noexcept { return a < b; }  // IEEE: false beside NaN
     // The short readings first, then any shape.
     using Order = OrderSteps<&order::DecideShortReadings<>, &order::DecideDoubleShapes<>>;
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerDouble;
+    static constexpr ECheckKind kCheck = ECheckKind::eDouble;
     static constexpr EFormatKind kFormat = EFormatKind::eDouble;
     static constexpr const wchar_t* kName = L"double";
     static constexpr std::uint32_t kUses =
@@ -145,7 +149,7 @@ struct ValueType<eVtDouble> : ParsedValueType<eVtDouble> {
 
 template <>
 struct ValueType<eVtString> : TextValueType<eVtString> {
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerString;
+    static constexpr ECheckKind kCheck = ECheckKind::eText;
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
     static constexpr const wchar_t* kName = L"string";
     static constexpr std::uint32_t kUses = eUsesPredefinedStrings | eUsesOtherValueAllowed;
@@ -156,7 +160,7 @@ struct ValueType<eVtTime> : ParsedValueType<eVtTime> {
     static Native Preset() noexcept { return KRGenTime(KRGenTime::eInitNull); }
     static bool Less(const Native& a, const Native& b) { return a.Less(b); }
     using Order = OrderSteps<&order::DecideTime<>>;
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerTime;
+    static constexpr ECheckKind kCheck = ECheckKind::eDefault;
     static constexpr EFormatKind kFormat = EFormatKind::eTime;
     static constexpr const wchar_t* kName = L"time";
     static constexpr std::uint32_t kUses = eUsesMask;
@@ -169,7 +173,7 @@ struct ValueType<eVtDuration> : ParsedValueType<eVtDuration> {
         return a.GetTimeDiff() < b.GetTimeDiff();
     }
     using Order = OrderSteps<&order::DecideDuration<>>;
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerDuration;
+    static constexpr ECheckKind kCheck = ECheckKind::eDefault;
     static constexpr EFormatKind kFormat = EFormatKind::eDuration;
     static constexpr const wchar_t* kName = L"duration";
     static constexpr std::uint32_t kUses = eUsesMask;
@@ -177,7 +181,7 @@ struct ValueType<eVtDuration> : ParsedValueType<eVtDuration> {
 
 template <>
 struct ValueType<eVtStringFree> : TextValueType<eVtStringFree> {
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerStringFree;  // any text
+    static constexpr ECheckKind kCheck = ECheckKind::eDefault;  // any text
     static constexpr EFormatKind kFormat = EFormatKind::ePayload;
     static constexpr const wchar_t* kName = L"string-free";
     static constexpr std::uint32_t kUses = 0;
@@ -186,7 +190,7 @@ struct ValueType<eVtStringFree> : TextValueType<eVtStringFree> {
 template <>
 struct ValueType<eVtIntOrNone> : IntValueType<eVtIntOrNone> {
     static constexpr std::wstring_view kDefaultText = L"-1";  // Write(Default())
-    static constexpr auto kChecker = &KRStvValueCheckerContainer::m_checkerIntOrNone;
+    static constexpr ECheckKind kCheck = ECheckKind::eDefault;
     static constexpr const wchar_t* kName = L"int-or-none";
     static constexpr std::uint32_t kUses = 0;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include "KRTestTypes.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ TEST(KRStvValueCheckerContainerTest, TypesOutsideZeroToSevenGetTheNullChecker) {
     const auto* null = Checker(-1);
     ASSERT_NE(null, nullptr);
     EXPECT_NE(dynamic_cast<const KRStvValueCheckerNull*>(null), nullptr);
-    for (std::int32_t type : {8, 9, 100, -2, INT_MIN, INT_MAX}) {
+    for (std::int32_t type :
+         {KRTest::NoType() + 0, KRTest::NoType() + 1, 100, -2, INT_MIN, INT_MAX}) {
         EXPECT_EQ(Checker(type), null) << type;
     }
     // The null checker looks at nothing, so it takes even a null variable.
@@ -82,14 +84,20 @@ TEST(KRStvValueCheckerContainerTest, TypesOutsideZeroToSevenGetTheNullChecker) {
 }
 
 TEST(KRStvValueCheckerContainerTest, EachTypeHasItsChecker) {
-    EXPECT_NE(dynamic_cast<const KRStvValueCheckerDouble*>(Checker(2)), nullptr);
-    EXPECT_NE(dynamic_cast<const KRStvValueCheckerText*>(Checker(3)), nullptr);
-    for (std::int32_t type : {0, 1, 4, 5, 6, 7}) {
-        EXPECT_NE(dynamic_cast<const KRStvValueCheckerDefault*>(Checker(type)), nullptr) << type;
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerDouble*>(Checker(Stv::eVtDouble)), nullptr);
+    EXPECT_NE(dynamic_cast<const KRStvValueCheckerText*>(Checker(Stv::eVtString)), nullptr);
+    // Every other type has a default checker of its own type.
+    for (const Stv::EValueType type : KRTest::ValueTypes()) {
+        if (type != Stv::eVtDouble && type != Stv::eVtString) {
+            const auto* checker = dynamic_cast<const KRStvValueCheckerDefault*>(Checker(type));
+            ASSERT_NE(checker, nullptr) << type;
+            EXPECT_TRUE(checker->Check(nullptr, KRStvValue())) << type;  // the empty payload
+        }
     }
-    for (std::int32_t a = -1; a <= 7; ++a) {
-        for (std::int32_t b = a + 1; b <= 7; ++b) {
-            EXPECT_NE(Checker(a), Checker(b)) << a << " " << b;
+    const std::vector<std::int32_t> numbers = KRTest::TypeNumbersWithInvalid();
+    for (std::size_t a = 0; a < numbers.size(); ++a) {
+        for (std::size_t b = a + 1; b < numbers.size(); ++b) {
+            EXPECT_NE(Checker(numbers[a]), Checker(numbers[b])) << numbers[a] << " " << numbers[b];
         }
     }
 }
@@ -391,8 +399,8 @@ TEST(KRStvValueCheckerContainerTest, CheckTextDecidesAndKeepsTheStoredForm) {
         // No value type: every text reads and is kept, and the null checker takes it.
         {Stv::eVtInvalid, L"anything", Stv::eCheckAccepted, L"anything"},
         // A number outside -1 to 7 reads only the empty text.
-        {8, L"x", Stv::eCheckUnreadable, L""},
-        {8, L"", Stv::eCheckAccepted, L""},
+        {KRTest::NoType(), L"x", Stv::eCheckUnreadable, L""},
+        {KRTest::NoType(), L"", Stv::eCheckAccepted, L""},
         {INT_MIN, L"1", Stv::eCheckUnreadable, L""},
     };
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
@@ -461,7 +469,7 @@ TEST(KRStvValueCheckerContainerTest, CheckTextEqualsIsTypeThenTheValueThenCheck)
         L"\u00c4\u0308",
     };
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
-    for (std::int32_t type = -2; type <= 8; ++type) {
+    for (const std::int32_t type : KRTest::TypeNumbersAndNeighbours()) {
         const KRStvUserDefinedVariable variable = RestrictedVariable(type);
         const auto vt = static_cast<Stv::EValueType>(type);
         for (const std::wstring& text : texts) {
@@ -569,13 +577,12 @@ std::vector<std::wstring> DisplayTexts() {
 TEST(KRStvValueCheckerContainerTest, CheckTextWithDisplayEqualsCheckTextThenFormat) {
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
     const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
-    std::vector<Stv::EValueType> types(Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
-    types.push_back(Stv::eVtInvalid);
-    types.push_back(Stv::GetValueTypeEnd());
+    const std::vector<std::int32_t> types = KRTest::TypeNumbersAndNeighbours();
     const std::vector<std::wstring> texts = DisplayTexts();
     const std::wstring untouched = L"untouched";
-    for (const Stv::EValueType type : types) {
-        const KRStvUserDefinedVariable variable = DisplayVariable(type);
+    for (const std::int32_t type : types) {
+        const KRStvUserDefinedVariable variable =
+            DisplayVariable(static_cast<Stv::EValueType>(type));
         int accepted = 0;
         for (const std::wstring& text : texts) {
             KRStvValue expectedValue = kUntouched;

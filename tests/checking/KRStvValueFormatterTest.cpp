@@ -18,6 +18,7 @@
 
 #include "KRTestEnv.h"
 #include "KRTestText.h"
+#include "KRTestTypes.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(KRStvValueFormatterTest, OtherTypesShowThePayloadUnchanged) {
         {6, Raw(L"free \u00e4"), L"free \u00e4"},
         {7, KRStvValue(Stv::eVtIntOrNone, L"-1"), L"-1"},
         {-1, Raw(L"x"), L"x"},
-        {8, Raw(L"x"), L"x"},
+        {KRTest::NoType(), Raw(L"x"), L"x"},
         {INT_MIN, Raw(L"x"), L"x"},
         {3, KRStvValue(Stv::eVtDouble, L"1.50"), L"1.5"},  // the value's type plays no part
         {3, Raw(L"2026-03-05T14:07:09Z"), L"2026-03-05T14:07:09Z"},
@@ -150,7 +151,7 @@ TEST_F(KRStvValueFormatterTest, OtherTypesShowThePayloadUnchanged) {
 }
 
 TEST_F(KRStvValueFormatterTest, EmptyPayloadIsEmptyForEveryType) {
-    for (std::int32_t type = -1; type <= 8; ++type) {
+    for (const std::int32_t type : KRTest::TypeNumbersAndNeighbours()) {
         KRStvUserDefinedVariable variable = MakeVariable(type, L"yyyy");
         variable.SetPredefinedString({L"no", L"yes"});
         variable.SetValueUnit(L"mm");
@@ -203,7 +204,7 @@ TEST_F(KRStvValueFormatterTest, IsFormatValidJudgesTheMasksOfTimesAndDurations) 
         {Stv::eVtBool, L"'", true},
         {Stv::eVtString, L"Q", true},
         {Stv::eVtInvalid, L"Q", true},
-        {8, L"Q", true},
+        {KRTest::NoType(), L"Q", true},
     };
     const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
     for (const unsigned long locale : {kEnUs, kDeDe}) {

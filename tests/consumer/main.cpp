@@ -76,6 +76,19 @@ bool Json() {
            again.GetStv(0)->GetName() == L"Level";
 }
 
+// The library's vocabulary: a name both ways, the kind, a lookup by name, check and display.
+bool Vocabulary(const KRStvStorageVariableContainer& stvs) {
+    Stv::EValueType type = Stv::eVtInvalid;
+    std::wstring shown;
+    const KRStvStorageVariable* temperature = stvs.GetStv(0);
+    return Stv::FindValueType(Stv::GetValueTypeName(Stv::eVtDouble), &type) &&
+           type == Stv::eVtDouble && Stv::GetStvKind(*temperature) == Stv::eStvKindUser &&
+           stvs.GetHstvsByName(L"Temperature") == std::vector<std::int32_t>{0} &&
+           KRStvValueCheckerContainer::Instance()->CheckText(temperature, L"21.5", nullptr,
+                                                             &shown) == Stv::eCheckAccepted &&
+           shown == L"21.5 \u00b0C";
+}
+
 }  // namespace
 
 int main() {
@@ -88,7 +101,7 @@ int main() {
                         Stv::eVtDouble, L"\u00b0C", Stv::Notation(1, false), true, false)));
     const bool ok = Txts::GetString(1) == L"consumer" && value.GetAsString() == L"42" &&
                     Gen::convert2str(true) == L"true" && stvs.GetUdvHandles().size() == 1 &&
-                    HandleMaps() && Version() && Json();
+                    HandleMaps() && Version() && Json() && Vocabulary(stvs);
     std::wprintf(L"consumer: %ls\n", ok ? L"ok" : L"FAILED");
     return ok ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -21,6 +23,9 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 namespace {
 
@@ -463,9 +468,9 @@ TEST(KRStvJsonRoundTripTest, RandomDefinitionsReadBackOrFailWithTheErrorsOfTheir
             EXPECT_EQ(read.m_stvs->GetStvHandles().size(), 0U);
         }
     }
-    // Both branches are taken often enough to mean something.
-    EXPECT_GT(readBack, 200);
-    EXPECT_LT(readBack, 1800);
+    // Every definition the library holds reads back: what will not do what it seems to is a
+    // warning, not an error.
+    EXPECT_EQ(readBack, 2000);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -488,7 +493,7 @@ void ExpectProblems(const BadDocument& row) {
 
 TEST(KRStvJsonReaderTest, SyntaxErrorsStopTheReadAtTheirPosition) {
     const BadDocument rows[] = {
-        {"empty text", "", {L"the document is empty"}},
+        {"empty text", "", {L"line 1, column 1: the document is empty"}},
         {"blanks only", " \n ", {L"line 2, column 2: the document is empty"}},
         {"a value after the object",
          "{}\n{}",
@@ -514,9 +519,14 @@ TEST(KRStvJsonReaderTest, SyntaxErrorsStopTheReadAtTheirPosition) {
         {"a NUL byte in a string",
          std::string("{\"a\0\": 1}", 9),
          {L"line 1, column 4: a NUL byte in the document"}},
-        {"a byte order mark",
-         "\xEF\xBB\xBF{}",
-         {L"line 1, column 1: the document starts with a byte order mark"}},
+        {"a byte order mark takes no column",
+         "\xEF\xBB\xBF {}",
+         {L"line 1, column 2: missing field \"format\"",
+          L"line 1, column 2: missing field \"version\"",
+          L"line 1, column 2: missing field \"variables\""}},
+        {"a byte order mark and nothing else",
+         "\xEF\xBB\xBF",
+         {L"line 1, column 1: the document is empty"}},
         {"a bad escape", "{\"\\x\": 1}", {L"line 1, column 3: an unknown escape in a string"}},
         {"a short unicode escape",
          "{\"\\u12\": 1}",
@@ -524,10 +534,11 @@ TEST(KRStvJsonReaderTest, SyntaxErrorsStopTheReadAtTheirPosition) {
         {"a number without fraction digits",
          "{\"version\": 1.}",
          {L"line 1, column 15: digits are expected after the decimal point"}},
-        {"a number beyond a double",
+        {"a number beyond a double does not stop the read",
          "{\"version\": [1, -1e309]}",
-         {L"line 1, column 13, /version: expected an integer, found an array",
-          L"line 1, column 17: a number beyond a double's range"}},
+         {L"line 1, column 1: missing field \"format\"",
+          L"line 1, column 1: missing field \"variables\"",
+          L"line 1, column 13, /version: expected an integer, found an array"}},
         {"NaN as a bare word", "{\"version\": NaN}", {L"line 1, column 13: not a JSON value"}},
         {"a trailing comma",
          "{\"version\": 1,}",
@@ -552,11 +563,10 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
           L"\"krstv-definitions\" is expected",
           L"line 1, column 39, /version: version 2 is not known; this reader reads version 1",
           L"line 2, column 30, /$schema: expected a string, found a number"}},
-        {"an unknown format, a version that is no integer",
+        {"an unknown format, a version 1.0 that is 1",
          "{\"format\": \"krstv\", \"version\": 1.0, \"variables\": {}}",
          {L"line 1, column 12, /format: the format \"krstv\" is not known; expected "
           L"\"krstv-definitions\"",
-          L"line 1, column 32, /version: version 1.0 is not known; this reader reads version 1",
           L"line 1, column 50, /variables: expected an array, found an object"}},
         {"unknown and duplicate top-level fields",
          "{\"format\": \"krstv-definitions\", \"version\": 1, \"variables\": [],\n"
@@ -573,7 +583,8 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
          {L"line 2, column 1, /variables/0: missing field \"kind\""}},
         {"unknown kind",
          Defs("{\"kind\": \"User\"}"),
-         {L"line 2, column 10, /variables/0/kind: the kind \"User\" is not known; known are "
+         {L"line 2, column 10, /variables/0/kind: the kind \"User\" is not known (did you mean "
+          L"\"user\"?); known are "
           L"\"user\", \"system\", \"stream\", \"physStream\""}},
         {"missing fields of a user variable",
          Defs("{\"kind\": \"user\"}"),
@@ -605,12 +616,13 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
         {"unknown and duplicate fields",
          Defs(User(
              R"(, "Name": "w", "scope": 2, "range": {"min": 1, "max": 2, "min": 0, "mid": 1})")),
-         {L"line 2, column 66, /variables/0/Name: unknown field \"Name\"",
+         {L"line 2, column 66, /variables/0/Name: unknown field \"Name\" (did you mean \"name\"?)",
           L"line 2, column 79, /variables/0/scope: duplicate field \"scope\"",
           L"line 2, column 100, /variables/0/range: warning: the range is used only with "
           L"predefinition type \"range\"",
           L"line 2, column 121, /variables/0/range/min: duplicate field \"min\"",
-          L"line 2, column 131, /variables/0/range/mid: unknown field \"mid\""}},
+          L"line 2, column 131, /variables/0/range/mid: unknown field \"mid\" (did you mean "
+          L"\"min\"?)"}},
         {"wrong JSON types",
          Defs(
              R"({"kind": "user", "name": 1, "scope": "1", "valueType": 2, "description": null,)"
@@ -639,9 +651,8 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
              R"({"kind": "stream", "streamType": -2147483649, "name": "s", "scope": 1, "valueType": "int"})"),
          {L"line 2, column 79, /variables/0/precision: the number 2147483648 is beyond a 32-bit "
           L"integer",
-          L"line 2, column 101, /variables/0/update: the number 1e3 is not an integer",
-          L"line 2, column 138, /variables/0/range/max: the number 1e-400 is beyond a double's "
-          L"range",
+          L"line 2, column 138, /variables/0/range/max: the number 1e-400 is too small for a "
+          L"double: it is not zero, but would read as 0",
           L"line 3, column 34, /variables/1/streamType: the number -2147483649 is beyond a 32-bit "
           L"integer"}},
         {"a range without its bounds",
@@ -654,7 +665,7 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
          {L"line 2, column 76, /variables/0/update: the update mode \"always\" is not known; known "
           L"are \"undefined\", \"default\", \"system\", \"stream\"",
           L"line 2, column 100, /variables/0/predefType: the predefinition type \"List\" is not "
-          L"known; known are \"invalid\", \"none\", \"list\", \"range\"",
+          L"known (did you mean \"list\"?); known are \"invalid\", \"none\", \"list\", \"range\"",
           L"line 3, column 56, /variables/1/valueType: the value type \"float\" is not known; "
           L"known are \"invalid\", \"bool\", \"int\", \"double\", \"string\", \"time\", "
           L"\"duration\", \"string-free\", \"int-or-none\""}},
@@ -666,38 +677,67 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
 
 TEST(KRStvJsonReaderTest, ErrorsOfMeaningAreReportedAtTheFieldTheyConcern) {
     const BadDocument rows[] = {
+        {"an unregistered system kind",  // 9001 and 9002 are the only kinds here
+         Defs(R"({"kind": "system", "type": 9003})"),
+         {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
+        {"a name taken after a variable with an error names the first by its pointer",
+         Defs(R"({"kind": "user", "name": "y", "scope": "x", "valueType": "double"},)"
+              "\n" +
+              User("", "b") + ",\n" + User("", "b") + ",\n" + User("", "b")),
+         {L"line 2, column 40, /variables/0/scope: expected an integer, found a string",
+          L"line 4, column 26, /variables/2/name: warning: the name \"b\" is also the name of "
+          L"/variables/1; a value names this variable with \"nameIndex\": 1",
+          L"line 5, column 26, /variables/3/name: warning: the name \"b\" is also the name of "
+          L"/variables/1; a value names this variable with \"nameIndex\": 2"}},
+    };
+    for (const BadDocument& row : rows) {
+        ExpectProblems(row);
+    }
+}
+
+// A definition the library holds but that will not do what it seems to: read, with a warning.
+void ExpectWarnings(const BadDocument& row) {
+    SCOPED_TRACE(row.m_name);
+    DefinitionsRead read = ReadDefs(row.m_document);
+    EXPECT_TRUE(read.m_bOk);
+    EXPECT_GT(read.m_stvs->GetStvHandles().size(), 0U);
+    const std::vector<std::wstring> shown = Shown(read.m_problems);
+    EXPECT_EQ(shown, row.m_problems) << "got:" << ShowAll(shown);
+}
+
+TEST(KRStvJsonReaderTest, WhatWillNotDoWhatItSeemsToIsAWarningAtTheFieldItConcerns) {
+    const BadDocument rows[] = {
         {"an inverted range and a NaN bound",
          Defs(User(R"(, "predefType": "range", "range": {"min": 125, "max": -40})", "a") + ",\n" +
               User(R"(, "predefType": "range", "range": {"min": 0, "max": "NaN"})", "b")),
-         {L"line 2, column 98, /variables/0/range: the lower bound 125 is above the upper bound "
-          L"-40",
-          L"line 3, column 98, /variables/1/range: the upper bound is NaN"}},
+         {L"line 2, column 98, /variables/0/range: warning: the lower bound 125 is above the upper "
+          L"bound -40",
+          L"line 3, column 98, /variables/1/range: warning: the upper bound is NaN"}},
         {"precisions outside what the number formatter takes",
          Defs(User(R"(, "precision": 100)", "a") + ",\n" + User(R"(, "precision": -2)", "b") +
               ",\n" + User(R"(, "precision": 99)", "c") + ",\n" +
               User(R"(, "precision": -1)", "d")),
-         {L"line 2, column 79, /variables/0/precision: the precision 100 is outside -1 (not set) "
-          L"to 99",
-          L"line 3, column 79, /variables/1/precision: the precision -2 is outside -1 (not set) to "
-          L"99"}},
+         {L"line 2, column 79, /variables/0/precision: warning: the precision 100 is outside -1 "
+          L"(not set) to 99",
+          L"line 3, column 79, /variables/1/precision: warning: the precision -2 is outside -1 "
+          L"(not set) to 99"}},
         {"NaN in a list of numbers",
          Defs(User(
              R"(, "predefType": "list", "predefinedStrings": ["a", "b"], "predefinedNumbers": [1, "NaN"])")),
-         {L"line 2, column 146, /variables/0/predefinedNumbers/1: NaN equals no number and can "
-          L"never be chosen"}},
+         {L"line 2, column 146, /variables/0/predefinedNumbers/1: warning: NaN equals no number "
+          L"and can never be chosen"}},
         {"duplicate names over all kinds",
          Defs(
              User("", "sysA") + ",\n" + User("", "x") + ",\n" +
              R"({"kind": "system", "type": 9001},)" + "\n" +
              R"({"kind": "stream", "streamType": 1, "name": "x", "scope": 1, "valueType": "int"})"),
-         {L"line 4, column 28, /variables/2/type: the name \"sysA\" is taken by variable 0",
-          L"line 5, column 45, /variables/3/name: the name \"x\" is taken by variable 1"}},
-        {"an unregistered system kind",  // 9001 and 9002 are the only kinds here
-         Defs(R"({"kind": "system", "type": 9003})"),
-         {L"line 2, column 28, /variables/0/type: no system variable of type 9003 is registered"}},
+         {L"line 4, column 28, /variables/2/type: warning: the name \"sysA\" is also the name of "
+          L"/variables/0; a value names this variable with \"nameIndex\": 1",
+          L"line 5, column 45, /variables/3/name: warning: the name \"x\" is also the name of "
+          L"/variables/1; a value names this variable with \"nameIndex\": 1"}},
     };
     for (const BadDocument& row : rows) {
-        ExpectProblems(row);
+        ExpectWarnings(row);
     }
 }
 
@@ -793,11 +833,12 @@ TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinitio
         Stv::Properties p = make(static_cast<Stv::EValueType>(8), Stv::ePredefTypeNone);
         p.m_eScope = Stv::eScopeUndefined;
         p.m_notation.m_lPrecision = 1000;
-        rows.push_back({"a value type without a name, scope 0, precision 1000",
-                        p,
-                        {L"/valueType: the value type 8 has no name",
-                         L"/scope: warning: scope 0 makes the definition invalid",
-                         L"/precision: the precision 1000 is outside -1 (not set) to 99"}});
+        rows.push_back(
+            {"a value type without a name, scope 0, precision 1000",
+             p,
+             {L"/valueType: the value type 8 has no name",
+              L"/scope: warning: scope 0 makes the definition invalid",
+              L"/precision: warning: the precision 1000 is outside -1 (not set) to 99"}});
     }
     {
         Stv::Properties p = make(Stv::eVtDuration, Stv::ePredefTypeNone);
@@ -827,8 +868,8 @@ TEST(KRStvJsonReaderTest, WarningsLeaveTheReadSuccessfulAndComeWithTheirPosition
     EXPECT_EQ(
         Shown(read.m_problems),
         (std::vector<std::wstring>{
-            L"line 2, column 1, /variables/0/predefinedStrings: warning: a boolean without its "
-            L"two labels (predefined strings) shows as the empty text",
+            L"line 2, column 1, /variables/0: warning: (no field \"predefinedStrings\") a boolean "
+            L"without its two labels (predefined strings) shows as the empty text",
             L"line 2, column 40, /variables/0/scope: warning: scope 0 "
             L"makes the definition invalid"}));
     ASSERT_EQ(read.m_stvs->GetStvHandles().size(), 1U);
@@ -852,7 +893,7 @@ TEST(KRStvJsonReaderTest, AReadWithAnErrorAddsNothingAndOneWithoutAddsAllInDocum
     const std::string good =
         Defs(User("", "a") + ",\n" + R"({"kind": "system", "type": 9001})" + ",\n" + User("", "c"));
     const std::string bad =
-        Defs(User("", "a") + ",\n" + User(", \"precision\": 100", "b") + ",\n" + User("", "c"));
+        Defs(User("", "a") + ",\n" + User(", \"precision\": 1.5", "b") + ",\n" + User("", "c"));
     EXPECT_FALSE(KRStvJsonReader::ReadDefinitions(bad, &stvs, &problems));
     EXPECT_EQ(stvs.GetStvHandles(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(problems.size(), 1U);
@@ -995,33 +1036,34 @@ TEST_F(KRStvJsonValuesTest, TheWriterWritesTheCanonicalTextOfTheVariablesValueTy
 }
 
 TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
-    EXPECT_EQ(Problems(Values(R"({"variable": "nobody", "value": "1"},)"
-                              "\n"
-                              R"({"variable": "count", "value": "1.5"},)"
-                              "\n"
-                              R"({"variable": "number", "value": "126"},)"
-                              "\n"
-                              R"({"variable": "choice", "value": "Red"},)"
-                              "\n"
-                              R"({"variable": "number", "value": ""},)"
-                              "\n"
-                              R"({"variable": "count", "value": 1, "key": "1", "Key": 1},)"
-                              "\n"
-                              R"({"value": "1"}, 5)")),
-              (std::vector<std::wstring>{
-                  L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
-                  L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
-                  L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
-                  L"\"number\"",
-                  L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
-                  L"\"choice\"",
-                  L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
-                  L"\"number\"",
-                  L"line 7, column 32, /values/5/value: expected a string, found a number",
-                  L"line 7, column 42, /values/5/key: expected an integer, found a string",
-                  L"line 7, column 47, /values/5/Key: unknown field \"Key\"",
-                  L"line 8, column 1, /values/6: missing field \"variable\"",
-                  L"line 8, column 17, /values/7: expected an object, found a number"}));
+    EXPECT_EQ(
+        Problems(Values(R"({"variable": "nobody", "value": "1"},)"
+                        "\n"
+                        R"({"variable": "count", "value": "1.5"},)"
+                        "\n"
+                        R"({"variable": "number", "value": "126"},)"
+                        "\n"
+                        R"({"variable": "choice", "value": "Red"},)"
+                        "\n"
+                        R"({"variable": "number", "value": ""},)"
+                        "\n"
+                        R"({"variable": "count", "value": 1, "key": "1", "Key": 1},)"
+                        "\n"
+                        R"({"value": "1"}, 5)")),
+        (std::vector<std::wstring>{
+            L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
+            L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
+            L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
+            L"\"number\"",
+            L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
+            L"\"choice\"",
+            L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
+            L"\"number\"",
+            L"line 7, column 32, /values/5/value: expected a string, found a number",
+            L"line 7, column 42, /values/5/key: expected an integer, found a string",
+            L"line 7, column 47, /values/5/Key: unknown field \"Key\" (did you mean \"key\"?)",
+            L"line 8, column 1, /values/6: missing field \"variable\"",
+            L"line 8, column 17, /values/7: expected an object, found a number"}));
     // A values document is not a definitions document.
     EXPECT_EQ(
         Problems(Defs("")),
@@ -1047,14 +1089,14 @@ TEST_F(KRStvJsonValuesTest, TheRoadRefusesAPairOfVariableAndKeyTwiceAndChangesNo
                                      "\n"
                                      R"({"variable": "count", "value": "5", "key": 6})");
     EXPECT_FALSE(KRStvJsonReader::ReadValues(twice, m_stvs, &kept, &mapping, &problems));
-    EXPECT_EQ(
-        Shown(problems),
-        (std::vector<std::wstring>{
-            L"line 3, column 1, /values/1: \"count\" has a value without a key already (value 0)",
-            L"line 4, column 44, /values/2/key: \"count\" has a value with key 5 in the key "
-            L"mapping already",
-            L"line 6, column 44, /values/4/key: \"count\" has a value with key 6 already (value "
-            L"3)"}));
+    EXPECT_EQ(Shown(problems),
+              (std::vector<std::wstring>{
+                  L"line 3, column 1, /values/1: \"count\" has a value without a key already "
+                  L"(/values/0)",
+                  L"line 4, column 44, /values/2/key: \"count\" has a value with key 5 in the key "
+                  L"mapping already",
+                  L"line 6, column 44, /values/4/key: \"count\" has a value with key 6 already "
+                  L"(/values/3)"}));
     EXPECT_EQ(kept.GetHandles(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(mapping.GetEntries().size(), 1U);
     // The plain form keeps them all.
@@ -1175,14 +1217,25 @@ TEST(KRStvJsonBadInputTest, DeepNestingIsAClearErrorAtTheLevelTooDeep) {
         "{\"format\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     DefinitionsRead read = ReadDefs(deep);
     EXPECT_FALSE(read.m_bOk);
-    EXPECT_EQ(Shown(read.m_problems),
-              (std::vector<std::wstring>{
-                  L"line 1, column 12, /format: expected a string, found an array",
-                  L"line 1, column 75: the document nests deeper than 64 levels"}));
-    // Within an element too, and for values.
+    // The 65th level at its pointer: the object's field, then 63 arrays' first entries.
+    std::wstring zeros;
+    for (int i = 0; i < 63; ++i) {
+        zeros += L"/0";
+    }
+    EXPECT_EQ(
+        Shown(read.m_problems),
+        (std::vector<std::wstring>{L"line 1, column 12, /format: expected a string, found an array",
+                                   L"line 1, column 75, /format" + zeros +
+                                       L": the document nests deeper than 64 levels"}));
+    // Within an element too, and for values; the 64th level is still read.
     const std::string element = Defs(std::string(70, '[') + std::string(70, ']'));
-    EXPECT_EQ(Shown(ReadDefs(element).m_problems).back(),
-              L"line 2, column 63: the document nests deeper than 64 levels");
+    EXPECT_EQ(
+        Shown(ReadDefs(element).m_problems).back(),
+        L"line 2, column 63, /variables" + zeros + L": the document nests deeper than 64 levels");
+    const std::string level64 = Defs(std::string(62, '[') + std::string(62, ']'));
+    EXPECT_EQ(Shown(ReadDefs(level64).m_problems),
+              (std::vector<std::wstring>{L"line 2, column 1, /variables/0: expected an object, "
+                                         L"found an array"}));
     KRStvStorageVariableContainer stvs;
     EXPECT_FALSE(KRStvJsonReader::ReadValues(std::string(100000, '{'), stvs,
                                              static_cast<std::vector<KRStvJsonValue>*>(nullptr),
@@ -1258,6 +1311,425 @@ TEST(KRStvJsonFileTest, DocumentsGoToFilesAndComeBackAndAMissingFileIsOneProblem
     EXPECT_EQ(problems[0].m_strMessage, L"cannot read " + (dir / "absent.json").wstring());
     EXPECT_FALSE(KRStvJsonWriter::WriteFile(dir / "no" / "such" / "dir.json", definitions));
     std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table of documents shared with the tool's and the Python package's tests
+
+rapidjson::Document TheTable() {
+    std::ifstream in(KRSTV_INVALID_DOCUMENTS, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document table;
+    table.Parse(text.data(), text.size());
+    EXPECT_FALSE(table.HasParseError()) << KRSTV_INVALID_DOCUMENTS;
+    return table;
+}
+
+std::wstring Widen(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::string TextOf(const rapidjson::Value& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+// A container with the variable that the table's values documents name.
+void AddTableVariables(KRStvStorageVariableContainer* stvs) {
+    stvs->AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"Temperature", L"", kScope, Stv::eVtDouble, true, true)));
+}
+
+TEST(KRStvJsonTableTest, EveryStructuralCaseIsAnErrorAtItsPointer) {
+    const rapidjson::Document table = TheTable();
+    ASSERT_TRUE(table.IsObject());
+    KRStvStorageVariableContainer stvs;
+    AddTableVariables(&stvs);
+    int cases = 0;
+    for (const rapidjson::Value& row : table["cases"].GetArray()) {
+        SCOPED_TRACE(TextOf(row["rule"]));
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        row["document"].Accept(writer);
+        const std::string document(text.GetString(), text.GetSize());
+        std::vector<KRStvJsonProblem> problems;
+        const bool ok = TextOf(row["schema"]) == "definitions"
+                            ? KRStvJsonReader::ReadDefinitions(document, nullptr, &problems)
+                            : KRStvJsonReader::ReadValues(
+                                  document, stvs,
+                                  static_cast<std::vector<KRStvJsonValue>*>(nullptr), &problems);
+        EXPECT_FALSE(ok);
+        const std::wstring pointer = Widen(TextOf(row["pointer"]));
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const KRStvJsonProblem& p) {
+            return p.m_eSeverity == Stv::eJsonError && p.m_strPointer == pointer;
+        })) << ShowAll(Shown(problems));
+        ++cases;
+    }
+    EXPECT_GT(cases, 60);
+}
+
+TEST(KRStvJsonTableTest, EveryRuleAtItsLineColumnPointerAndSeverity) {
+    const rapidjson::Document table = TheTable();
+    ASSERT_TRUE(table.IsObject());
+    int rows = 0;
+    int warnings = 0;
+    for (const rapidjson::Value& row : table["located"].GetArray()) {
+        SCOPED_TRACE(TextOf(row["rule"]));
+        const std::string document = TextOf(row["text"]);
+        std::vector<KRStvJsonProblem> problems;
+        bool ok = false;
+        if (TextOf(row["schema"]) == "definitions") {
+            ok = KRStvJsonReader::ReadDefinitions(document, nullptr, &problems);
+        } else {
+            KRStvStorageVariableContainer stvs;
+            ASSERT_TRUE(
+                KRStvJsonReader::ReadDefinitions(TextOf(row["definitions"]), &stvs, nullptr));
+            std::vector<KRStvJsonValue> values;
+            ok = KRStvJsonReader::ReadValues(document, stvs, &values, &problems);
+        }
+        std::vector<std::string> expected;
+        bool error = false;
+        for (const rapidjson::Value& p : row["problems"].GetArray()) {
+            expected.push_back(std::to_string(p["line"].GetInt()) + ":" +
+                               std::to_string(p["column"].GetInt()) + " " + TextOf(p["pointer"]) +
+                               " " + TextOf(p["severity"]));
+            error = error || TextOf(p["severity"]) == "error";
+            warnings += TextOf(p["severity"]) == "warning" ? 1 : 0;
+        }
+        std::vector<std::string> found;
+        for (const KRStvJsonProblem& p : problems) {
+            found.push_back(std::to_string(p.m_lLine) + ":" + std::to_string(p.m_lColumn) + " " +
+                            std::string(p.m_strPointer.begin(), p.m_strPointer.end()) +
+                            (p.m_eSeverity == Stv::eJsonError ? " error" : " warning"));
+        }
+        EXPECT_EQ(found, expected) << ShowAll(Shown(problems));
+        EXPECT_EQ(ok, !error);
+        ++rows;
+    }
+    EXPECT_GT(rows, 40);
+    EXPECT_GT(warnings, 15);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every spelling of an input
+
+TEST(KRStvJsonSpellingTest, LfCrlfAndALoneCrEachEndALine) {
+    const std::string lines[] = {"\n", "\r\n", "\r"};
+    for (const std::string& end : lines) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
+        const std::string document = "{\"format\": \"krstv-definitions\"," + end +
+                                     "\"version\": 1," + end + end + "\"variables\": [" + end +
+                                     "  " + User(", \"scope\": 1") + "]}";
+        EXPECT_EQ(Shown(ReadDefs(document).m_problems),
+                  (std::vector<std::wstring>{L"line 5, column 68, /variables/0/scope: duplicate "
+                                             L"field \"scope\""}));
+    }
+    // Mixed in one document, and a CR at the very end.
+    EXPECT_EQ(Shown(ReadDefs("\r\n\n\r\r\n{}\r").m_problems),
+              (std::vector<std::wstring>{L"line 5, column 1: missing field \"format\"",
+                                         L"line 5, column 1: missing field \"version\"",
+                                         L"line 5, column 1: missing field \"variables\""}));
+}
+
+TEST(KRStvJsonSpellingTest, IntegerFieldsTakeEveryNumberWhoseValueIsAnIntegerWithinInt32) {
+    struct Row {
+        const char* m_number;
+        std::int32_t m_lValue;     // the precision read
+        const wchar_t* m_problem;  // or the error
+    };
+    const Row rows[] = {
+        {"2", 2, nullptr},
+        {"2.0", 2, nullptr},
+        {"2E0", 2, nullptr},
+        {"2e0", 2, nullptr},
+        {"0.2e1", 2, nullptr},
+        {"0.2E+1", 2, nullptr},
+        {"200e-2", 2, nullptr},
+        {"-0", 0, nullptr},
+        {"-0.0", 0, nullptr},
+        {"0e400", 0, nullptr},
+        {"0.000E-99999", 0, nullptr},
+        {"2147483647", 2147483647, nullptr},
+        {"2147483647.000", 2147483647, nullptr},
+        {"21474836470e-1", 2147483647, nullptr},
+        {"-2147483648", -2147483647 - 1, nullptr},
+        {"-2.147483648e9", -2147483647 - 1, nullptr},
+        {"2147483648", 0, L"the number 2147483648 is beyond a 32-bit integer"},
+        {"-2147483649", 0, L"the number -2147483649 is beyond a 32-bit integer"},
+        {"2.147483648E9", 0, L"the number 2.147483648E9 is beyond a 32-bit integer"},
+        {"1e10", 0, L"the number 1e10 is beyond a 32-bit integer"},
+        {"1e309", 0, L"the number 1e309 is beyond a 32-bit integer"},
+        {"1.5", 0, L"the number 1.5 is not an integer"},
+        {"2.0000000000000000000000000000000000000001", 0,
+         L"the number 2.0000000000000000000000000000000000000001 is not an integer"},
+        {"25e-1", 0, L"the number 25e-1 is not an integer"},
+        {"1e-400", 0, L"the number 1e-400 is not an integer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_number);
+        DefinitionsRead read =
+            ReadDefs(Defs(User(std::string(", \"precision\": ") + row.m_number)));
+        if (row.m_problem == nullptr) {
+            ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+            EXPECT_EQ(read.m_stvs->GetStv(0)->GetProperties().m_notation.m_lPrecision,
+                      row.m_lValue);
+        } else {
+            EXPECT_FALSE(read.m_bOk);
+            ASSERT_EQ(read.m_problems.size(), 1U) << ShowAll(Shown(read.m_problems));
+            EXPECT_EQ(read.m_problems[0].m_strPointer, L"/variables/0/precision");
+            EXPECT_EQ(read.m_problems[0].m_strMessage, row.m_problem);
+        }
+    }
+    // Every integer field: the version, the scope, a stream type, a system type, a values key.
+    DefinitionsRead read = ReadDefs(
+        std::string("{\"format\": \"krstv-definitions\", \"version\": 1.0, \"variables\": [") +
+        R"({"kind": "user", "name": "a", "scope": 1e0, "valueType": "double"}, )" +
+        R"({"kind": "stream", "streamType": 3E0, "name": "s", "scope": 10E-1, "valueType": "int"}, )" +
+        R"({"kind": "system", "type": 90.01e2}]})");
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    EXPECT_EQ(KindOf(read.m_stvs->GetStv(1)), L"stream 3");
+    EXPECT_EQ(KindOf(read.m_stvs->GetStv(2)), L"system 9001");
+    std::vector<KRStvJsonValue> values;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(
+        R"({"format": "krstv-values", "version": 1e0, "values": [{"variable": "a", "value": "1", "key": 2.0}]})",
+        *read.m_stvs, &values, nullptr));
+    ASSERT_EQ(values.size(), 1U);
+    EXPECT_EQ(values[0].m_lKey, 2);
+}
+
+TEST(KRStvJsonSpellingTest, DoubleFieldsTakeEveryDoubleAndTellTooLargeFromTooSmall) {
+    struct Row {
+        const char* m_number;
+        double m_dValue;
+        const wchar_t* m_problem;
+    };
+    const Row rows[] = {
+        {"1.5e2", 150.0, nullptr},
+        {"1.5E2", 150.0, nullptr},
+        {"-0", -0.0, nullptr},
+        {"0e999", 0.0, nullptr},
+        {"1.7976931348623157e308", 1.7976931348623157e308, nullptr},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324, nullptr},
+        {"1e309", 0, L"the number 1e309 is beyond a double's range"},
+        {"-1E309", 0, L"the number -1E309 is beyond a double's range"},
+        {"1e-400", 0,
+         L"the number 1e-400 is too small for a double: it is not zero, but would "
+         L"read as 0"},
+        {"-2E-999", 0,
+         L"the number -2E-999 is too small for a double: it is not zero, but would "
+         L"read as 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_number);
+        DefinitionsRead read = ReadDefs(Defs(User(
+            std::string(", \"predefType\": \"range\", \"range\": {\"min\": -1e308, \"max\": ") +
+            row.m_number + "}")));
+        if (row.m_problem == nullptr) {
+            ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+            const double max = read.m_stvs->GetStv(0)->GetProperties().m_range.m_dMax;
+            EXPECT_TRUE(SameDouble(max, row.m_dValue)) << max;
+        } else {
+            EXPECT_FALSE(read.m_bOk);
+            ASSERT_EQ(read.m_problems.size(), 1U) << ShowAll(Shown(read.m_problems));
+            EXPECT_EQ(read.m_problems[0].m_strPointer, L"/variables/0/range/max");
+            EXPECT_EQ(read.m_problems[0].m_strMessage, row.m_problem);
+        }
+    }
+    // A huge number at the start, in the middle and at the end of a document: each at its
+    // pointer, the earlier errors kept, the numbers after it read.
+    const std::string three = Defs(User(", \"precision\": 1e999", "a") + ",\n" +
+                                   User(", \"editable\": 1, \"range\": {\"min\": 1e-999, \"max\": "
+                                        "-0e999}",
+                                        "b") +
+                                   ",\n" + User(", \"precision\": 2.5, \"update\": 12e3456", "c"));
+    EXPECT_EQ(Shown(ReadDefs(three).m_problems),
+              (std::vector<std::wstring>{
+                  L"line 2, column 79, /variables/0/precision: the number 1e999 is beyond a 32-bit "
+                  L"integer",
+                  L"line 3, column 78, /variables/1/editable: expected a boolean, found a number",
+                  L"line 3, column 98, /variables/1/range/min: the number 1e-999 is too small for "
+                  L"a double: it is not zero, but would read as 0",
+                  L"line 4, column 79, /variables/2/precision: the number 2.5 is not an integer",
+                  L"line 4, column 94, /variables/2/update: the number 12e3456 is beyond a 32-bit "
+                  L"integer"}));
+}
+
+TEST(KRStvJsonSpellingTest, EscapesInEitherCaseAndSurrogatesRawOrEscapedReadTheSame) {
+    // U+00E9 and U+1F600, each spelt four ways.
+    const char* spellings[] = {"\xC3\xA9\xF0\x9F\x98\x80", "\\u00e9\\ud83d\\ude00",
+                               "\\u00E9\\uD83D\\uDE00", "\\u00E9\\uD83d\\uDe00"};
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        DefinitionsRead read = ReadDefs(Defs(User("", spelling)));
+        ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+        EXPECT_EQ(read.m_stvs->GetStv(0)->GetName(), Units({0xE9, 0x1F600}));
+    }
+    // A lone surrogate escape, high or low, in either case.
+    const std::pair<const char*, std::uint32_t> lone[] = {
+        {"\\ud800", 0xD800}, {"\\uD800", 0xD800}, {"\\udfff", 0xDFFF}, {"\\uDFFF", 0xDFFF}};
+    for (const auto& [spelling, unit] : lone) {
+        SCOPED_TRACE(spelling);
+        DefinitionsRead read = ReadDefs(Defs(User("", std::string("a") + spelling + "b")));
+        ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+        EXPECT_EQ(read.m_stvs->GetStv(0)->GetName(), Units({'a', unit, 'b'}));
+    }
+    // A document larger than any buffer, with escapes on both sides of a 1 MB run and an error
+    // after it: its column counts the characters of the line as it stands (an escape is six).
+    const std::string run(1 << 20, 'x');
+    DefinitionsRead read =
+        ReadDefs(Defs(User(", \"unit\": \"\\u00e9" + run + "\\u00E9\", \"x\": 0")));
+    ASSERT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{L"line 2, column " + std::to_wstring(90 + (1 << 20)) +
+                                         L", /variables/0/x: unknown field \"x\""}));
+}
+
+TEST(KRStvJsonSpellingTest, DidYouMeanIgnoresCaseAndToleratesSmallSlips) {
+    const std::string document = Defs(
+        R"({"kind": "USER", "name": "a", "scope": 1, "VALUETYPE": "double", "unti": "K", "rnage": {}, "zzz": 0},)"
+        "\n" +
+        User(R"(, "predefType": "rnage", "update": "sytem")", "b"));
+    EXPECT_EQ(
+        Shown(ReadDefs(document).m_problems),
+        (std::vector<std::wstring>{
+            L"line 2, column 10, /variables/0/kind: the kind \"USER\" is not known (did you mean "
+            L"\"user\"?); known are \"user\", \"system\", \"stream\", \"physStream\"",
+            L"line 2, column 43, /variables/0/VALUETYPE: unknown field \"VALUETYPE\" (did you mean "
+            L"\"valueType\"?)",
+            L"line 2, column 66, /variables/0/unti: unknown field \"unti\" (did you mean "
+            L"\"unit\"?)",
+            L"line 2, column 79, /variables/0/rnage: unknown field \"rnage\" (did you mean "
+            L"\"range\"?)",
+            L"line 2, column 92, /variables/0/zzz: unknown field \"zzz\"",
+            L"line 3, column 80, /variables/1/predefType: the predefinition type \"rnage\" is "
+            L"not known (did you mean \"range\"?); known are \"invalid\", \"none\", \"list\", "
+            L"\"range\"",
+            L"line 3, column 99, /variables/1/update: the update mode \"sytem\" is not known "
+            L"(did you mean \"system\"?); known are \"undefined\", \"default\", \"system\", "
+            L"\"stream\""}));
+}
+
+TEST(KRStvJsonReaderTest, AnUnknownKindDoesNotHideTheFieldsThatCanStillBeJudged) {
+    const std::string document = Defs(
+        R"({"kind": "global", "type": "1", "name": 5, "scope": 1.5, "valueType": "float", "range": []},)"
+        "\n"
+        R"({"name": "b", "editable": 0})");
+    EXPECT_EQ(
+        Shown(ReadDefs(document).m_problems),
+        (std::vector<std::wstring>{
+            L"line 2, column 10, /variables/0/kind: the kind \"global\" is not known; known are "
+            L"\"user\", \"system\", \"stream\", \"physStream\"",
+            L"line 2, column 28, /variables/0/type: expected an integer, found a string",
+            L"line 2, column 41, /variables/0/name: expected a string, found a number",
+            L"line 2, column 53, /variables/0/scope: the number 1.5 is not an integer",
+            L"line 2, column 71, /variables/0/valueType: the value type \"float\" is not known; "
+            L"known are \"invalid\", \"bool\", \"int\", \"double\", \"string\", \"time\", "
+            L"\"duration\", \"string-free\", \"int-or-none\"",
+            L"line 2, column 89, /variables/0/range: expected an object, found an array",
+            L"line 3, column 1, /variables/1: missing field \"kind\"",
+            L"line 3, column 27, /variables/1/editable: expected a boolean, found a number"}));
+}
+
+TEST(KRStvJsonReaderTest, ALongListOfNaNsReadsWithAWarningEach) {
+    std::string numbers = "1";
+    for (int i = 0; i < 200000; ++i) {
+        numbers += ", \"NaN\"";
+    }
+    DefinitionsRead read = ReadDefs(
+        Defs(User(R"(, "predefType": "list", "predefinedStrings": ["a"], "predefinedNumbers": [)" +
+                  numbers + "]")));
+    ASSERT_TRUE(read.m_bOk);
+    ASSERT_EQ(read.m_problems.size(), 200000U);
+    EXPECT_EQ(read.m_problems.front().ToString(),
+              L"line 2, column 141, /variables/0/predefinedNumbers/1: warning: NaN equals no "
+              L"number and can never be chosen");
+    EXPECT_EQ(read.m_problems.back().m_strPointer, L"/variables/0/predefinedNumbers/200000");
+    EXPECT_EQ(read.m_problems.back().m_lColumn, 141 + 199999 * 7);
+}
+
+TEST(KRStvJsonSharedNamesTest, NameIndexNamesEachVariableOfASharedNameAndSurvivesAFreshContainer) {
+    KRStvStorageVariableContainer stvs;
+    for (const auto& [name, type] :
+         {std::pair(L"x", Stv::eVtInt), std::pair(L"y", Stv::eVtInt), std::pair(L"x", Stv::eVtInt),
+          std::pair(L"x", Stv::eVtDouble)}) {
+        stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+            Stv::Properties(name, L"", kScope, type, true, true)));
+    }
+    const std::vector<KRStvJsonValue> values = {{0, -1, KRStvValue(Stv::eVtInt, L"1")},
+                                                {2, 5, KRStvValue(Stv::eVtInt, L"2")},
+                                                {3, -1, KRStvValue(Stv::eVtDouble, L"3.5")},
+                                                {1, -1, KRStvValue(Stv::eVtInt, L"4")}};
+    // Only the entries of a shared name carry it, the first one too.
+    const std::string written = KRStvJsonWriter::WriteValues(stvs, values);
+    EXPECT_EQ(written, R"({
+  "$schema": "urn:krstv:schema:values:1",
+  "format": "krstv-values",
+  "version": 1,
+  "values": [
+    {
+      "variable": "x",
+      "nameIndex": 0,
+      "value": "1"
+    },
+    {
+      "variable": "x",
+      "nameIndex": 1,
+      "value": "2",
+      "key": 5
+    },
+    {
+      "variable": "x",
+      "nameIndex": 2,
+      "value": "3.5"
+    },
+    {
+      "variable": "y",
+      "value": "4"
+    }
+  ]
+}
+)");
+    // The definitions into a container that holds a variable already: other handles, the same
+    // variables, and no warning about the values.
+    KRStvStorageVariableContainer fresh;
+    fresh.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"z", L"", kScope, Stv::eVtInt, true, true)));
+    std::vector<KRStvJsonProblem> problems;
+    ASSERT_TRUE(KRStvJsonReader::ReadDefinitions(KRStvJsonWriter::WriteDefinitions(stvs), &fresh,
+                                                 &problems));
+    EXPECT_EQ(problems.size(), 2U);  // the names taken
+    problems.clear();
+    std::vector<KRStvJsonValue> read;
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(written, fresh, &read, &problems));
+    EXPECT_TRUE(problems.empty()) << ShowAll(Shown(problems));
+    ASSERT_EQ(read.size(), 4U);
+    EXPECT_EQ(read[0].m_hstv, 1);
+    EXPECT_EQ(read[1].m_hstv, 3);
+    EXPECT_EQ(read[1].m_lKey, 5);
+    EXPECT_EQ(read[2].m_hstv, 4);
+    EXPECT_EQ(read[2].m_value, KRStvValue(Stv::eVtDouble, L"3.5"));
+    EXPECT_EQ(read[3].m_hstv, 2);
+    EXPECT_EQ(KRStvJsonWriter::WriteValues(fresh, read), written);
+
+    // Without nameIndex the first of the name, with a warning; beyond the last, an error.
+    const std::string plain =
+        R"({"format": "krstv-values", "version": 1, "values": [{"variable": "x", "value": "7"},
+{"variable": "x", "nameIndex": 3, "value": "7"}, {"variable": "y", "nameIndex": 1, "value": "7"}]})";
+    EXPECT_FALSE(KRStvJsonReader::ReadValues(plain, fresh, &read, &problems));
+    EXPECT_EQ(Shown(problems),
+              (std::vector<std::wstring>{
+                  L"line 1, column 66, /values/0/variable: warning: 3 variables are named \"x\": "
+                  L"the value goes to the first; \"nameIndex\" names another",
+                  L"line 2, column 32, /values/1/nameIndex: 3 variables are named \"x\": "
+                  L"\"nameIndex\" is 0 to 2",
+                  L"line 2, column 81, /values/2/nameIndex: only one variable is named \"y\": "
+                  L"\"nameIndex\" can only be 0"}));
+    problems.clear();
+    read.clear();
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(
+        R"({"format": "krstv-values", "version": 1, "values": [{"variable": "x", "value": "7"}]})",
+        fresh, &read, &problems));
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].m_hstv, 1);
+    EXPECT_EQ(problems.size(), 1U);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include "KRTestTypes.h"
 
 #if !defined(_WIN32)
 
@@ -54,7 +55,7 @@ const std::vector<std::wstring>& Texts() {
     return s_texts;
 }
 
-constexpr std::int32_t kTypes[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<std::int32_t> kTypes = KRTest::TypeNumbersAndNeighbours();
 
 // --- Values ------------------------------------------------------------------------------------
 
@@ -93,7 +94,7 @@ TEST(AllocFailure, NoHalfWrittenPayload) {
             KRStvValueData converted;
             KRStvValueDataUtil::ConvertToType(type, data, &converted);
             const KRStvValueData untouched(L"the payload before, long enough");
-            const bool inRange = n >= 0 && n <= 7;
+            const bool inRange = KRTest::IsValueType(n);
             ForEachFailure(
                 [&] { return untouched; },
                 [&](KRStvValueData& out) { KRStvValueDataUtil::ConvertToType(type, data, &out); },

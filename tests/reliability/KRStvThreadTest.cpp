@@ -7,6 +7,7 @@
 #include "KRGenTimeStringFormatter.h"
 #include "KRStvProperties.h"
 #include "KRStvStorageVariable.h"
+#include "KRStvStorageVariableContainer.h"
 #include "KRStvStorageVariablesFactory.h"
 #include "KRStvValue.h"
 #include "KRStvValueChecker.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -294,6 +296,30 @@ TEST(Threads, LocaleDataLookedUpForTheFirstTime) {
     for (std::size_t i = 0; i < kThreads; ++i) {
         EXPECT_EQ(std::set<std::wstring>(seen[i].begin(), seen[i].end()), expected)
             << "thread " << i;
+    }
+}
+
+// Containers of their own on each thread, built, filled, looked up by name and destroyed at
+// once: each finds its own variables, whichever containers come and go beside it.
+TEST(Threads, ContainersOfTheirOwnLookUpByName) {
+    std::vector<int> failures(kThreads, 0);
+    RunTogether([&](std::size_t t) {
+        for (int round = 0; round < 50; ++round) {
+            auto container = std::make_unique<KRStvStorageVariableContainer>();
+            const std::wstring name = L"t" + std::to_wstring(t) + L"." + std::to_wstring(round);
+            for (int k = 0; k < 4; ++k) {
+                container->AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+                    Stv::Properties(k % 2 == 0 ? name : L"other", L"", static_cast<Stv::EScope>(1),
+                                    Stv::eVtInt, true, true)));
+            }
+            failures[t] +=
+                container->GetHstvsByName(name) == std::vector<std::int32_t>{0, 2} ? 0 : 1;
+            failures[t] +=
+                container->GetHstvsByName(L"other") == std::vector<std::int32_t>{1, 3} ? 0 : 1;
+        }
+    });
+    for (std::size_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[t], 0) << t;
     }
 }
 

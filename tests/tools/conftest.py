@@ -14,6 +14,10 @@ SAMPLE = SOURCE / "examples" / "sample.txt"
 SCHEMAS = {kind: SOURCE / "json" / "schema" / f"{kind}.schema.json"
            for kind in ("definitions", "values")}
 INVALID = json.loads((SOURCE / "tests" / "json" / "invalid-documents.json").read_text("utf-8"))
+# FILE:LINE:COLUMN: error|warning: POINTER: message; every problem has its position, the pointer
+# is left out where there is none.
+DIAGNOSTIC = re.compile(r"^(?P<file>.+?):(?P<line>\d+):(?P<column>\d+): "
+                        r"(?P<severity>error|warning): (?:(?P<pointer>/[^:]*): )?(?P<message>.+)$")
 # The documents shown in docs/json.md.
 DOC_BLOCKS = [json.loads(block) for block in re.findall(
     r"^```json\n(.*?)^```$", (SOURCE / "docs" / "json.md").read_text("utf-8"), re.S | re.M)]
@@ -27,6 +31,7 @@ class Tool:
         self.demo = os.environ["KRSTV_DEMO"]
         self.module = os.environ["KRSTV_MODULE"]
         self.version = os.environ["KRSTV_VERSION"]
+        self.module_suffix = pathlib.Path(self.module).suffix  # ".so", ".dll"
         emulator = os.environ.get("KRSTV_EMULATOR", "")
         self.prefix = emulator.split("|") if emulator else []
         # Output is UTF-8 whatever the locale says. Not under Wine: there a process started
@@ -36,9 +41,9 @@ class Tool:
         if not self.prefix:
             self.env.update(LC_ALL="de_DE.ISO-8859-1", LANG="de_DE.ISO-8859-1")
 
-    def run(self, program, *args, stdin=b""):
+    def run(self, program, *args, stdin=b"", cwd=None):
         return subprocess.run(self.prefix + [program, *map(str, args)], input=stdin,
-                              capture_output=True, env=self.env, timeout=120)
+                              capture_output=True, env=self.env, timeout=120, cwd=cwd)
 
     def __call__(self, *args, stdin=b""):
         """krstv with the demo module loaded and en-US, then ARGS."""

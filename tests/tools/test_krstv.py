@@ -1,17 +1,49 @@
 """The tool krstv: the exit status of every command, the shape of its diagnostics, --strict,
 --json, the schemas it prints, and check against the example program on the same input."""
 import json
+import os
 import re
+import resource
+import signal
+import subprocess
 
 import pytest
 
-from conftest import DOC_BLOCKS, INVALID, SAMPLE, SCHEMAS
-
-# FILE:LINE:COLUMN: error|warning: POINTER: message (position and pointer where there are some)
-DIAGNOSTIC = re.compile(r"^(?P<file>.+?)(?::(?P<line>\d+):(?P<column>\d+))?: "
-                        r"(?P<severity>error|warning): (?:(?P<pointer>/[^:]*): )?(?P<message>.+)$")
+from conftest import DIAGNOSTIC, DOC_BLOCKS, INVALID, SAMPLE, SCHEMAS
 
 USER = '{"kind": "user", "name": "T", "scope": %s, "valueType": "double"}'
+
+
+# definitions(USER % 1) as the writer writes it.
+WRITTEN = """{
+  "$schema": "urn:krstv:schema:definitions:1",
+  "format": "krstv-definitions",
+  "version": 1,
+  "variables": [
+    {
+      "kind": "user",
+      "name": "T",
+      "description": "",
+      "scope": 1,
+      "valueType": "double",
+      "unit": "",
+      "update": "default",
+      "predefType": "none",
+      "predefinedStrings": [],
+      "predefinedNumbers": [],
+      "range": {
+        "min": 0,
+        "max": 0
+      },
+      "otherValuesAllowed": true,
+      "precision": -1,
+      "scientific": false,
+      "mask": "",
+      "editable": true
+    }
+  ]
+}
+"""
 
 
 def definitions(*variables):
@@ -40,6 +72,9 @@ def files(tmp_path_factory):
                            '[{"variable": "Temperature", "value": "warm"}]}\n',
         "t-values.json": '{"format": "krstv-values", "version": 1, "values": '
                          '[{"variable": "T", "value": "1"}]}\n',
+        "key-twice.json": '{"format": "krstv-values", "version": 1, "values": ['
+                          '{"variable": "Temperature", "value": "21.5", "key": 7}, '
+                          '{"variable": "Temperature", "value": "22", "key": 7}]}\n',
         "good.txt": "Temperature=21.5\n",
         "unread.txt": "Temperature=21.5\nNote=\xff\n",
     }
@@ -47,6 +82,7 @@ def files(tmp_path_factory):
         (d / name).write_bytes(text.encode("latin-1") if name == "unread.txt"
                                else text.encode("utf-8"))
     (d / "dir").mkdir()
+    (d / "written.json").write_text(WRITTEN, "utf-8")
     return d
 
 
@@ -73,6 +109,17 @@ STATUSES = [
     ("validate values against missing definitions",
      ["validate", "--definitions", "{d}/missing.json", "{d}/values.json"], 2),
     ("validate without a file", ["validate"], 2),
+    ("validate values with a key twice",
+     ["validate", "--definitions", "{example}", "{d}/key-twice.json"], 1),
+    ("validate values, --definitions=DEFS",
+     ["validate", "--definitions={example}", "{d}/values.json"], 0),
+    ("validate values, --strict after the documents",
+     ["validate", "--definitions", "{d}/warning.json", "{d}/t-values.json", "--strict"], 1),
+    ("validate values: one document with an error of two",
+     ["validate", "--definitions", "{example}", "{d}/values.json", "{d}/bad-values.json"], 1),
+    ("validate values: a missing document outweighs errors",
+     ["validate", "--definitions", "{example}", "{d}/bad-values.json", "{d}/missing.json"], 2),
+    ("validate a values document as definitions", ["validate", "{d}/values.json"], 1),
     ("check", ["check", "{example}", "{d}/good.txt"], 0),
     ("check --json", ["check", "--json", "{example}", "{d}/good.txt"], 0),
     ("check lines that cannot be read", ["check", "{example}", "{d}/unread.txt"], 2),
@@ -80,9 +127,24 @@ STATUSES = [
     ("check against definitions with an error", ["check", "{d}/error.json", "{d}/good.txt"], 1),
     ("check against missing definitions", ["check", "{d}/missing.json", "{d}/good.txt"], 1),
     ("check without definitions", ["check"], 2),
+    ("check standard input named '-'", ["check", "{example}", "-"], 0),
+    ("check a directory as input", ["check", "{example}", "{d}"], 1),
+    ("check with --json after the files", ["check", "{example}", "{d}/good.txt", "--json"], 0),
     ("format", ["format", "{example}"], 0),
     ("format an error", ["format", "{d}/error.json"], 1),
     ("format a missing file", ["format", "{d}/missing.json"], 2),
+    ("format of two documents without --in-place", ["format", "{d}/clean.json", "{d}/clean.json"],
+     2),
+    ("format --in-place in the writer's form", ["format", "--in-place", "{d}/written.json"], 0),
+    ("format -i in the writer's form", ["format", "-i", "{d}/written.json"], 0),
+    ("format --in-place an error", ["format", "--in-place", "{d}/error.json"], 1),
+    ("format --in-place a missing file", ["format", "--in-place", "{d}/missing.json"], 2),
+    ("format --in-place: a missing file outweighs errors",
+     ["format", "--in-place", "{d}/missing.json", "{d}/error.json"], 2),
+    ("format --in-place: an error after a missing file",
+     ["format", "--in-place", "{d}/error.json", "{d}/missing.json", "{d}/written.json"], 2),
+    ("format --in-place of standard input", ["format", "--in-place", "-"], 2),
+    ("format --in-place without a file", ["format", "--in-place"], 2),
     ("schema", ["schema"], 0),
     ("schema values", ["schema", "values"], 0),
     ("schema of no kind", ["schema", "value"], 2),
@@ -103,6 +165,9 @@ STATUSES = [
     ("--locale long but small", ["--locale", "0x000000000001", "schema"], 0),
     ("--module that cannot be loaded", ["--module", "{d}/good.txt", "schema"], 2),
     ("--module twice", ["--module", "{module}", "validate", "{example}"], 0),
+    ("--module=PATH", ["--module={module}", "validate", "{example}"], 0),
+    ("--locale=LCID", ["--locale=0x0407", "schema"], 0),
+    ("validate standard input and a file", ["validate", "-", "{d}/clean.json"], 1),
 ]
 
 
@@ -131,9 +196,10 @@ def test_diagnostic_names_file_line_column_and_pointer(tool, files):
                        '"valueType": "double", "range": {"min": 125, "max": -40}}')
     path = files / "range.json"
     path.write_text(text, "utf-8")
-    done = tool("validate", path)
+    done = tool("validate", "--strict", path)
     assert done.returncode == 1
-    [found] = [m for m in diagnostics(done) if m["severity"] == "error"]
+    # The inverted range is a warning, and so is a range without predefinition type "range".
+    [found, *_] = [m for m in diagnostics(done) if m["severity"] == "warning"]
     lines = text.splitlines()
     line = next(i for i, l in enumerate(lines) if "Wärme" in l)
     assert (found["file"], int(found["line"]), int(found["column"])) == \
@@ -276,3 +342,113 @@ def test_locale_chooses_the_names_of_months(tool, example):
         return json.loads(done.stdout)["display"]
     assert shown("0x0409") == "Dec 31, 2025"
     assert shown("0x0407") == shown("1031") != shown("0x0409")
+
+
+@pytest.mark.parametrize("args", [["bogus"], ["--locale", "0x0409", "bogus", "x.json"],
+                                  ["Validate", "x.json"]])
+def test_an_unknown_command_is_named_with_the_commands(tool, args):
+    done = tool(*args)
+    word = args[-2] if len(args) > 1 and args[-1].endswith(".json") else args[0]
+    assert done.returncode == 2
+    assert done.stderr.decode("utf-8").splitlines()[0] == \
+        f"krstv: '{word}' is not a command; the commands are validate, check, format, schema"
+
+
+@pytest.mark.parametrize("args", [["--fast", "validate", "x.json"], ["--fast"]])
+def test_an_unknown_option_before_the_command_is_named_as_an_option(tool, args):
+    done = tool(*args)
+    assert done.returncode == 2
+    assert done.stderr.decode("utf-8").splitlines()[0] in [
+        "krstv: unknown option '--fast'", "The following argument was not expected: --fast"]
+
+
+def test_a_key_twice_is_refused_where_loading_refuses_it(tool, example, files):
+    done = tool("validate", "--definitions", example, files / "key-twice.json")
+    found = [m for m in diagnostics(done) if m["file"] == str(files / "key-twice.json")]
+    assert [(m["line"], m["column"], m["severity"], m["pointer"]) for m in found] == \
+        [("1", "159", "error", "/values/1/key")]  # at the second 7
+
+
+def test_a_problem_of_the_whole_document_is_at_its_start(tool, files):
+    path = files / "empty.json"
+    path.write_bytes(b"")
+    done = tool("validate", path)
+    assert done.returncode == 1
+    assert [(m["file"], m["line"], m["column"], m["severity"]) for m in diagnostics(done)] == \
+        [(str(path), "1", "1", "error")]
+
+
+def test_format_in_place_rewrites_the_good_and_leaves_the_bad(tool, tmp_path):
+    good, bad, written = (tmp_path / n for n in ("good.json", "bad.json", "written.json"))
+    good.write_text(definitions(USER % 1), "utf-8")
+    bad_text = definitions(USER % '"1"')
+    bad.write_text(bad_text, "utf-8")
+    written.write_text(WRITTEN, "utf-8")
+    before = written.stat().st_mtime_ns
+    done = tool("format", "--in-place", bad, good, written)
+    assert done.returncode == 1
+    assert good.read_text("utf-8") == WRITTEN
+    assert bad.read_text("utf-8") == bad_text
+    assert written.stat().st_mtime_ns == before  # already in the writer's form: not touched
+    assert [(m["file"], m["severity"], m["pointer"]) for m in diagnostics(done)] == \
+        [(str(bad), "error", "/variables/0/scope")]
+    assert done.stdout == b""
+
+
+@pytest.mark.skipif(os.name != "posix" or bool(os.environ.get("KRSTV_EMULATOR")),
+                    reason="the file size limit of a POSIX process")
+def test_format_in_place_keeps_a_file_it_cannot_replace(tool, tmp_path):
+    # The file size limit lets the tool read the document but not write its longer form.
+    path = tmp_path / "good.json"
+    text = definitions(USER % 1)
+    path.write_text(text, "utf-8")
+
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(text), len(text)))
+
+    done = subprocess.run([tool.krstv, "format", "--in-place", path], capture_output=True,
+                          env=tool.env, timeout=120, preexec_fn=limit)
+    assert done.returncode == 2
+    assert done.stderr.decode("utf-8").splitlines() == [f"krstv: cannot write {path}"]
+    assert path.read_text("utf-8") == text
+    assert [p.name for p in tmp_path.iterdir()] == ["good.json"]  # nothing left beside it
+
+
+def test_format_prints_the_writers_form(tool, files):
+    done = tool("format", files / "clean.json")
+    assert (done.returncode, done.stdout.decode("utf-8")) == (0, WRITTEN)
+
+
+def options_of(help_text):
+    return set(re.findall(r"(?<![\w-])(--?[a-z][\w-]*)", help_text.split("Options:", 1)[1]
+                          .split("Subcommands:", 1)[0]))
+
+
+def test_the_manual_page_lists_every_option_and_command(tool):
+    page = open(os.environ["KRSTV_MAN"], encoding="utf-8").read()
+    main = tool.run(tool.krstv, "--help").stdout.decode("utf-8")
+    commands = re.findall(r"^  (\w+) {2,}", main.split("Subcommands:", 1)[1], re.M)
+    assert commands == ["validate", "check", "format", "schema"]
+    for command in [None, *commands]:
+        text = tool.run(tool.krstv, *([command] if command else []), "--help").stdout.decode()
+        for option in options_of(text):
+            assert f"**{option}**" in page, (command, option)
+        if command:
+            assert f"**{command}**" in page
+    # The options the commands take, as this test knows them, all found in --help.
+    assert options_of(tool.run(tool.krstv, "validate", "--help").stdout.decode()) == \
+        {"-h", "--help", "--strict", "--definitions"}
+    assert options_of(tool.run(tool.krstv, "format", "--help").stdout.decode()) == \
+        {"-h", "--help", "-i", "--in-place"}
+
+
+def test_check_json_line_of_each_result(tool, example):
+    done = tool("check", "--json", example, stdin=b"Temperature=1e3\nTemperature=warm\nMode=Auto\n")
+    assert done.stdout.decode("utf-8").splitlines() == [
+        '{"line": 1, "variable": "Temperature", "input": "1e3", "canonical": "1000", '
+        '"result": "not-allowed", "display": null}',
+        '{"line": 2, "variable": "Temperature", "input": "warm", "canonical": null, '
+        '"result": "unreadable", "display": null}',
+        '{"line": 3, "variable": "Mode", "input": "Auto", "canonical": "Auto", '
+        '"result": "accepted", "display": "Auto"}']

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include "KRTestTypes.h"
 
 namespace {
 
@@ -388,8 +389,8 @@ const std::vector<UtilRow>& UtilRows() {
         {-1, L"", true, false, kUntouched, L""},
         {-1, L" 1 ", true, false, kUntouched, L" 1 "},
         // Out-of-range numbers.
-        {8, L"abc", false, false, kUntouched, L""},
-        {8, L"", true, false, kUntouched, L""},
+        {KRTest::NoType(), L"abc", false, false, kUntouched, L""},
+        {KRTest::NoType(), L"", true, false, kUntouched, L""},
         {9, L"1", false, false, kUntouched, L""},
         {-2, L"1", false, false, kUntouched, L""},
         {std::numeric_limits<std::int32_t>::min(), L"x", false, false, kUntouched, L""},
@@ -486,7 +487,7 @@ TEST(KRStvValueDataUtilTest, StoredFormIsStable) {
         const KRStvValueData once(row.stored);
         const KRStvValueData twice = KRStvValueDataUtil::ConvertToType(EValueType(row.type), once);
         EXPECT_EQ(twice.m_str, row.stored) << row;
-        if (row.type >= 0 && row.type <= 7) {
+        if (KRTest::IsValueType(row.type)) {
             EXPECT_TRUE(KRStvValueDataUtil::IsType(EValueType(row.type), once)) << row;
         }
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include "KRTestTypes.h"
 #include "values/KRStvValueOrder.h"
 
 namespace {
@@ -800,7 +801,8 @@ TEST(DurationOrderTest, AgreesWithReading) {
 // Types outside the canonical order
 
 TEST(CanonicalOrderTest, LeavesOtherTypesToReading) {
-    for (const std::int32_t type : {-1, 0, 3, 6, 8}) {
+    for (const std::int32_t type :
+         {Stv::eVtInvalid, Stv::eVtBool, Stv::eVtString, Stv::eVtStringFree, KRTest::NoType()}) {
         EXPECT_EQ(LessCanonical(EValueType(type), L"1", L"2"), EOrderResult::eUnknown) << type;
     }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KRTestText.h"
+#include "KRTestTypes.h"
 
 // The library's access struct for the private members of KRStvValue, defined by this test.
 struct KRStvValueAccess {
@@ -85,8 +86,8 @@ const std::vector<MakeRow>& MakeRows() {
         {7, L"-01", L"-1"},
         {7, L"none", L"0"},
         {7, L"", L""},
-        {8, L"1", L""},  // out of range: stored type, empty payload
-        {8, L"", L""},
+        {KRTest::NoType(), L"1", L""},  // out of range: stored type, empty payload
+        {KRTest::NoType(), L"", L""},
         {-5, L"1", L""},
     };
     return rows;
@@ -308,7 +309,7 @@ TEST(KRStvValueTest, IsLessFastIsATotalOrderAgreeingWithEquality) {
         texts.push_back({static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDC00)});
     }
     std::vector<KRStvValue> samples;
-    for (std::int32_t type : {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+    for (const std::int32_t type : KRTest::TypeNumbersAndNeighbours()) {
         for (const std::wstring& text : texts) {
             samples.push_back(Raw(type, text));
         }
@@ -497,10 +498,8 @@ TEST(KRStvValueTotalOrderTest, NaNSortsAfterEveryNumber) {
 // and equivalence transitive, checked over every triple of a mixed set.
 TEST(KRStvValueTotalOrderTest, StrictWeakOrderOverEveryType) {
     std::vector<KRStvValue> values;
-    std::vector<EValueType> types(Stv::GetValueTypes().begin(), Stv::GetValueTypes().end());
-    types.push_back(Stv::eVtInvalid);
-    types.push_back(Stv::GetValueTypeEnd());
-    for (const EValueType type : types) {
+    for (const std::int32_t n : KRTest::TypeNumbersAndNeighbours()) {
+        const auto type = static_cast<EValueType>(n);
         for (const wchar_t* text :
              {L"", L"0", L"-0", L"1", L"-1", L"nan", L"-nan", L"inf", L"-inf", L"x", L"true",
               L"1e-300", L"2026-01-01T00:00:00Z", L"01:00:00", L"-01:00:00"}) {

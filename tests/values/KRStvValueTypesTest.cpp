@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "KRTestTypes.h"
 #include "values/KRStvValueTypes.h"
 
 namespace {
@@ -12,11 +13,18 @@ using Stv::EValueType;
 
 // The dispatch reaches each value type's own entry, and no entry for any other number.
 TEST(ValueTypeTableTest, VisitReachesEachTypeOnce) {
-    for (std::int32_t n = -2; n <= 9; ++n) {
+    std::vector<std::int32_t> numbers = KRTest::TypeNumbersAndNeighbours();
+    numbers.push_back(KRTest::NoType() + 1);
+    for (const std::int32_t n : numbers) {
         const std::int32_t reached = Stv::detail::VisitValueType(
             EValueType(n), [](auto tag) { return std::int32_t{decltype(tag)::value}; },
             [] { return std::int32_t{-100}; });
-        EXPECT_EQ(reached, n >= 0 && n <= 7 ? n : -100) << n;
+        EXPECT_EQ(reached, KRTest::IsValueType(n) ? n : -100) << n;
+    }
+    // The list names every type that the dispatch reaches, ascending and without gaps.
+    const std::vector<EValueType> types = KRTest::ValueTypes();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types[i], static_cast<std::int32_t>(i));
     }
 }
 

@@ -4,6 +4,7 @@
 //   krstv validate --definitions DEFS.json VALUES.json...   of values documents
 //   krstv check DEFS.json [INPUT]   checks name=value lines against the definitions
 //   krstv format DEFS.json          writes the definitions as the writer writes them
+//   krstv format --in-place DEFS.json...   rewrites them in their files
 //   krstv schema [definitions|values]
 //
 // Problems are reported as compilers report theirs, FILE:LINE:COLUMN: error: POINTER: message.
@@ -11,273 +12,24 @@
 // that cannot be read or bad usage. Of check, as the example program's: 0 when every input line
 // was read, 1 when the definitions or the input cannot be used, 2 when some lines could not be
 // read (or bad usage).
-#include "KRStv.h"
-
 #include "KRGenOsInfo.h"
-#include "KRStvJson.h"
 #include "KRStvVersion.h"
+#include "KrstvCommands.h"
+#include "KrstvCommon.h"
 #include "KrstvModules.h"
-#include "KrstvSchemas.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "DemoIo.h"
+#include "TextIo.h"
 #include <CLI/CLI.hpp>
 
 namespace {
 
-constexpr const char* kProgram = "krstv";
-
-// Exit statuses.
-constexpr int kClean = 0;
-constexpr int kFound = 1;   // problems found; for check: the definitions or the input unusable
-constexpr int kCannot = 2;  // a file that cannot be read, bad usage; for check: unread lines
-
-// How a file is named in diagnostics: standard input as "<stdin>".
-std::string DisplayName(const std::string& path) {
-    return path == "-" ? "<stdin>" : path;
-}
-
-// The whole file (or standard input for '-') into *bytes; false, with the reason on standard
-// error, when it cannot be opened or read.
-bool ReadWhole(const std::string& path, std::string* bytes) {
-    std::FILE* file = DemoIo::OpenInput(kProgram, path.c_str());
-    if (file == nullptr) {
-        return false;
-    }
-    char buf[16 * 1024];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) {
-        bytes->append(buf, n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    DemoIo::CloseInput(file);
-    if (failed) {
-        std::cerr << kProgram << ": cannot read " << DisplayName(path) << '\n';
-    }
-    return !failed;
-}
-
-// FILE:LINE:COLUMN: error: POINTER: message; the position and the pointer are left out where
-// the problem has none. Texts from the document are escaped, so that a problem stays one line.
-void Report(const std::string& path, const KRStvJsonProblem& problem) {
-    std::string line = DisplayName(path);
-    if (problem.m_lLine > 0) {
-        line += ':' + std::to_string(problem.m_lLine) + ':' + std::to_string(problem.m_lColumn);
-    }
-    line += problem.m_eSeverity == Stv::eJsonWarning ? ": warning: " : ": error: ";
-    if (!problem.m_strPointer.empty()) {
-        line += DemoIo::ToUtf8(DemoIo::Escape(problem.m_strPointer)) + ": ";
-    }
-    line += DemoIo::ToUtf8(DemoIo::Escape(problem.m_strMessage));
-    std::cerr << line << '\n';
-}
-
-// What reading one document gave.
-enum class ERead { eClean, eWarnings, eErrors, eUnreadable };
-
-// Reads the document at `path` with `read` (bytes, problems) -> no error, and reports its
-// problems.
-template <typename TRead>
-ERead ReadDocument(const std::string& path, TRead read) {
-    std::string bytes;
-    if (!ReadWhole(path, &bytes)) {
-        return ERead::eUnreadable;
-    }
-    std::vector<KRStvJsonProblem> problems;
-    const bool ok = read(bytes, &problems);
-    for (const KRStvJsonProblem& problem : problems) {
-        Report(path, problem);
-    }
-    return !ok ? ERead::eErrors : problems.empty() ? ERead::eClean : ERead::eWarnings;
-}
-
-// The definitions document at `path` into *stvs (null: only checked).
-ERead ReadDefinitions(const std::string& path, KRStvStorageVariableContainer* stvs) {
-    return ReadDocument(path, [stvs](const std::string& bytes, auto* problems) {
-        return KRStvJsonReader::ReadDefinitions(bytes, stvs, problems);
-    });
-}
-
-// Definitions documents, or with `definitions` values documents read against those.
-int Validate(const std::string& definitions, const std::vector<std::string>& paths, bool strict) {
-    KRStvStorageVariableContainer stvs;
-    int status = kClean;
-    if (!definitions.empty()) {
-        const ERead read = ReadDefinitions(definitions, &stvs);
-        if (read == ERead::eUnreadable || read == ERead::eErrors) {
-            return read == ERead::eUnreadable ? kCannot : kFound;
-        }
-        status = strict && read == ERead::eWarnings ? kFound : kClean;
-    }
-    for (const std::string& path : paths) {
-        const ERead read =
-            definitions.empty()
-                ? ReadDefinitions(path, nullptr)
-                : ReadDocument(path, [&stvs](const std::string& bytes, auto* problems) {
-                      return KRStvJsonReader::ReadValues(
-                          bytes, stvs, static_cast<std::vector<KRStvJsonValue>*>(nullptr),
-                          problems);
-                  });
-        if (read == ERead::eUnreadable) {
-            status = kCannot;
-        } else if ((read == ERead::eErrors || (strict && read == ERead::eWarnings)) &&
-                   status == kClean) {
-            status = kFound;
-        }
-    }
-    return status;
-}
-
-int Format(const std::string& path) {
-    KRStvStorageVariableContainer stvs;
-    const ERead read = ReadDefinitions(path, &stvs);
-    if (read == ERead::eUnreadable || read == ERead::eErrors) {
-        return read == ERead::eUnreadable ? kCannot : kFound;
-    }
-    std::cout << KRStvJsonWriter::WriteDefinitions(stvs);
-    return kClean;
-}
-
-// A wide text as a JSON string: UTF-8, lone surrogates as \uD800-style escapes, the quote, the
-// backslash and the controls below U+0020 escaped.
-void AppendJsonString(std::string* out, const std::wstring& text) {
-    *out += '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::uint32_t>(text[i]);
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const bool pair = sizeof(wchar_t) == 2 && high && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        char buf[8];
-        if (c == '"' || c == '\\') {
-            *out += '\\';
-            *out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            static const char kShort[] = "btn\0fr";
-            if (c >= 0x08 && c <= 0x0D && kShort[c - 0x08] != '\0') {
-                *out += '\\';
-                *out += kShort[c - 0x08];
-            } else {
-                std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-                *out += buf;
-            }
-        } else if (pair) {
-            *out += DemoIo::ToUtf8(text.substr(i, 2));
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-            *out += buf;
-        } else {
-            *out += DemoIo::ToUtf8(std::wstring(1, text[i]));
-        }
-    }
-    *out += '"';
-}
-
-// One input checked: the table's row, or its JSON line.
-struct Checked {
-    DemoIo::Input input;
-    KRStvStorageVariable* stv;
-    Stv::ECheckResult result;
-    std::wstring canonical;  // only where the text was readable
-    std::wstring display;    // only where it was accepted
-};
-
-std::string JsonLine(const Checked& c) {
-    static const char* const kResults[] = {"accepted", "unreadable", "not-allowed", "no-variable"};
-    std::string line = "{\"line\": " + std::to_string(c.input.line) + ", \"variable\": ";
-    AppendJsonString(&line, c.stv->GetName());
-    line += ", \"input\": ";
-    AppendJsonString(&line, c.input.text);
-    line += ", \"canonical\": ";
-    if (c.result == Stv::eCheckUnreadable) {
-        line += "null";
-    } else {
-        AppendJsonString(&line, c.canonical);
-    }
-    line += ", \"result\": \"";
-    line += kResults[c.result >= 0 && c.result <= 3 ? c.result : 3];
-    line += "\", \"display\": ";
-    if (c.result == Stv::eCheckAccepted) {
-        AppendJsonString(&line, c.display);
-    } else {
-        line += "null";
-    }
-    return line + '}';
-}
-
-DemoIo::Row TableRow(const Checked& c) {
-    using DemoIo::Echo;
-    return {std::to_wstring(c.input.line),
-            c.stv->GetName(),
-            DemoIo::KindName(c.stv),
-            DemoIo::ValueTypeName(c.stv->GetValueType()),
-            Echo(c.input.text),
-            c.result == Stv::eCheckUnreadable ? L"-" : Echo(c.canonical),
-            DemoIo::ResultName(c.result),
-            c.result == Stv::eCheckAccepted ? Echo(c.display) : L"-"};
-}
-
-int Check(const std::string& defsPath, const std::string& inputPath, bool json) {
-    KRStvStorageVariableContainer stvs;
-    const ERead read = ReadDefinitions(defsPath, &stvs);
-    if (read == ERead::eUnreadable || read == ERead::eErrors) {
-        return kFound;
-    }
-    std::map<std::wstring, std::int32_t> byName;
-    for (const std::int32_t h : stvs.GetStvHandles()) {
-        byName.emplace(stvs.GetStv(h)->GetName(), h);
-    }
-    std::FILE* file = DemoIo::OpenInput(kProgram, inputPath.c_str());
-    if (file == nullptr) {
-        return kFound;
-    }
-    DemoIo::ReadResult inputs = DemoIo::ReadInputs(file, kProgram, inputPath.c_str(), byName);
-    DemoIo::CloseInput(file);
-
-    const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
-    const KRStvValueFormatterContainer* formatters = KRStvValueFormatterContainer::Instance();
-    std::vector<DemoIo::Row> rows;
-    std::size_t accepted = 0;
-    for (const DemoIo::Input& input : inputs.inputs) {
-        try {
-            Checked c{input, stvs.GetStv(input.hstv), Stv::eCheckNoVariable, {}, {}};
-            KRStvValue value;
-            c.result = checkers->CheckText(c.stv, input.text, &value);
-            c.canonical = value.GetAsString();
-            if (c.result == Stv::eCheckAccepted) {
-                c.display = formatters->Format(0, c.stv, value);
-                ++accepted;
-            }
-            if (json) {
-                std::cout << JsonLine(c) << '\n';
-            } else {
-                rows.push_back(TableRow(c));
-            }
-        } catch (const std::bad_alloc&) {
-            std::cerr << "line " << input.line << ": cannot check: out of memory\n";
-            ++inputs.unread;
-        }
-    }
-    if (!json) {
-        DemoIo::PrintTable({L"line", L"variable", L"kind", L"value type", L"input", L"canonical",
-                            L"result", L"display"},
-                           rows);
-        std::cout << '\n' << accepted << " of " << inputs.inputs.size() << " values accepted.\n";
-    }
-    if (inputs.unread > 0) {
-        std::cerr << kProgram << ": " << inputs.unread << (inputs.unread == 1 ? " line" : " lines")
-                  << " could not be read\n";
-        return kCannot;
-    }
-    return kClean;
-}
+using namespace Krstv;
 
 // A locale identifier as hexadecimal ("0x0407") or decimal ("1031") digits, within 32 bits.
 bool ParseLocale(const std::string& text, unsigned long* lcid) {
@@ -298,8 +50,17 @@ bool ParseLocale(const std::string& text, unsigned long* lcid) {
     return !digits.empty();
 }
 
-int Run(int argc, char** argv) {
-    DemoIo::SetUpOutput();
+// The names of the commands of `app`, for a message: "validate, check, format, schema".
+std::string CommandNames(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    return names;
+}
+
+int Run(const std::vector<std::string>& args) {
+    TextIo::SetUpOutput();
 
     CLI::App app{
         "Validates the JSON documents of storage variables, checks values against "
@@ -324,38 +85,22 @@ int Run(int argc, char** argv) {
         ->expected(1)
         ->take_all();
 
-    CLI::App* validate =
-        app.add_subcommand("validate", "report the problems of definitions documents");
-    std::vector<std::string> validatePaths;
-    std::string validateDefs;
-    bool strict = false;
-    validate->add_option("DOCS", validatePaths, "definitions documents ('-': standard input)")
-        ->required();
-    validate->add_flag("--strict", strict, "fail on warnings too");
-    validate
-        ->add_option("--definitions", validateDefs,
-                     "read the documents as values documents against these definitions")
-        ->type_name("DEFS");
+    ValidateOptions validate;
+    CheckOptions check;
+    FormatOptions format;
+    SchemaOptions schema;
+    const CLI::App* validateCommand = SetupValidate(app, &validate);
+    const CLI::App* checkCommand = SetupCheck(app, &check);
+    const CLI::App* formatCommand = SetupFormat(app, &format);
+    SetupSchema(app, &schema);
 
-    CLI::App* check = app.add_subcommand("check", "check name=value lines against definitions");
-    std::string checkDefs;
-    std::string checkInput = "-";
-    bool json = false;
-    check->add_option("DEFS", checkDefs, "the definitions document")->required();
-    check->add_option("INPUT", checkInput, "name=value lines ('-', the default: standard input)");
-    check->add_flag("--json", json, "one JSON object per input line instead of the table");
-
-    CLI::App* format = app.add_subcommand("format", "write definitions as the writer writes them");
-    std::string formatDefs;
-    format->add_option("DEFS", formatDefs, "the definitions document")->required();
-
-    CLI::App* schema = app.add_subcommand("schema", "print the JSON Schema of a document kind");
-    std::string schemaKind = "definitions";
-    schema->add_option("KIND", schemaKind, "definitions (the default) or values")
-        ->check(CLI::IsMember({"definitions", "values"}));
-
+    // CLI11 reads argv's layout; the texts are the UTF-8 arguments.
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.c_str());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
         unsigned long lcid = 0;
         if (localeOption->count() > 0) {
             if (!ParseLocale(locale, &lcid)) {
@@ -364,6 +109,18 @@ int Run(int argc, char** argv) {
             KRGenOsInfo::SetDefaultLocale(lcid);
         }
     } catch (const CLI::ParseError& e) {
+        // A first argument that names no command is named, with the commands there are.
+        const std::vector<std::string> rest = app.remaining();
+        if (app.get_subcommands().empty() && !rest.empty() && e.get_exit_code() != 0) {
+            if (rest.front().rfind('-', 0) == 0) {
+                std::cerr << kProgram << ": unknown option '" << rest.front() << "'\n";
+            } else {
+                std::cerr << kProgram << ": '" << rest.front()
+                          << "' is not a command; the commands are " << CommandNames(app) << '\n';
+            }
+            std::cerr << "Run with --help for more information.\n";
+            return kCannot;
+        }
         return app.exit(e) == 0 ? kClean : kCannot;
     }
 
@@ -376,26 +133,23 @@ int Run(int argc, char** argv) {
         }
     }
 
-    if (*validate) {
-        return Validate(validateDefs, validatePaths, strict);
+    if (*validateCommand) {
+        return RunValidate(validate);
     }
-    if (*check) {
-        return Check(checkDefs, checkInput, json);
+    if (*checkCommand) {
+        return RunCheck(check);
     }
-    if (*format) {
-        return Format(formatDefs);
+    if (*formatCommand) {
+        return RunFormat(format);
     }
-    const std::string_view text =
-        schemaKind == "values" ? KrstvSchemas::Values() : KrstvSchemas::Definitions();
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return kClean;
+    return RunSchema(schema);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        return Run(TextIo::Arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         std::cerr << kProgram << ": out of memory\n";
         return kCannot;

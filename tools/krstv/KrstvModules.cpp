@@ -1,6 +1,11 @@
 #include "KrstvModules.h"
 
+#include "TextIo.h"
+
 #if defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -19,15 +24,19 @@ using StoreTexts = void (*)();
 #if defined(_WIN32)
 
 bool Load(const std::string& path, std::string* error) {
+    // As an absolute path: a bare name is a file in the working directory, never one that the
+    // loader's search (the program's folder, the system's) would find.
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(TextIo::PathOf(path), ec);
     // Never freed: the registered kinds stay for the process's lifetime.
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = ec ? nullptr : LoadLibraryW(file.c_str());
     if (module == nullptr) {
         const DWORD code = GetLastError();
-        char* text = nullptr;
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+        wchar_t* text = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-        *error = text != nullptr ? text : "error " + std::to_string(code);
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        *error = text != nullptr ? TextIo::ToUtf8(text) : "error " + std::to_string(code);
         LocalFree(text);
         while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) {
             error->pop_back();

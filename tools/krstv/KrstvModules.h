@@ -7,9 +7,10 @@
 
 namespace KrstvModules {
 
-// Loads the module at `path` (dlopen; LoadLibrary on Windows) for the rest of the process and
-// then calls its optional entry point KRStvModuleStoreTexts, which stores the texts that name
-// its system variables. False, with the system's reason in *error, when it cannot be loaded.
+// Loads the module at `path`, UTF-8 as TextIo::Arguments gives it (dlopen; LoadLibraryW on
+// Windows), for the rest of the process and then calls its optional entry point
+// KRStvModuleStoreTexts, which stores the texts that name its system variables. False, with the
+// system's reason in *error, when it cannot be loaded.
 bool Load(const std::string& path, std::string* error);
 
 }  // namespace KrstvModules

@@ -1,115 +1,24 @@
-#include "DemoIo.h"
+#include "TextIo.h"
 
 #include "KRStv.h"
+#include "KRStvUtf8.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
-#include <filesystem>
 #include <iostream>
 #include <new>
-#include <system_error>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
+namespace TextIo {
 
-namespace DemoIo {
-
-namespace {
-
-// UTF-8 for the terminal and the input file, independent of the global locale. A wchar_t holds
-// a code point where it has 32 bits and a UTF-16 code unit where it has 16 (Windows).
-void AppendUtf8(std::string* out, std::uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-        *out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out += static_cast<char>(0xC0 | (cp >> 6));
-        *out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out += static_cast<char>(0xE0 | (cp >> 12));
-        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out += static_cast<char>(0xF0 | (cp >> 18));
-        *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-void AppendWide(std::wstring* out, std::uint32_t cp) {
-    if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
-        cp -= 0x10000;
-        *out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-        *out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-        *out += static_cast<wchar_t>(cp);
-    }
-}
-
-// The code point at text[*i], advancing *i past it; a lone surrogate stands for itself.
-std::uint32_t NextCodePoint(const std::wstring& text, std::size_t* i) {
-    auto cp = static_cast<std::uint32_t>(text[(*i)++]);
-    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && *i < text.size()) {
-        const auto low = static_cast<std::uint32_t>(text[*i]);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            ++*i;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        }
-    }
-    return cp;
-}
-
-}  // namespace
+using Stv::detail::NextCodePoint;
 
 std::string ToUtf8(const std::wstring& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        AppendUtf8(&out, NextCodePoint(text, &i));
-    }
-    return out;
+    return Stv::detail::ToUtf8(text);
 }
 
 namespace {
-
-// Decodes well-formed UTF-8 into *out. False, with *badByte the 1-based position of the first
-// byte that does not start or continue a well-formed sequence, when the bytes are not UTF-8.
-bool FromUtf8(const std::string& bytes, std::wstring* out, std::size_t* badByte) {
-    out->clear();
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t extra = lead < 0x80           ? 0
-                                  : (lead >> 5) == 0x6  ? 1
-                                  : (lead >> 4) == 0xE  ? 2
-                                  : (lead >> 3) == 0x1E ? 3
-                                                        : 4;
-        std::uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool ok = extra < 4 && i + extra < bytes.size();
-        for (std::size_t k = 1; ok && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        ok = ok && cp >= kMin[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!ok) {
-            *badByte = i + 1;
-            return false;
-        }
-        AppendWide(out, cp);
-        i += extra + 1;
-    }
-    return true;
-}
 
 // A character that a terminal would act on instead of showing, or that would make an echo
 // mislead: the C0 and C1 controls, DEL, the direction marks, embeddings, overrides and
@@ -122,10 +31,6 @@ bool IsHidden(std::uint32_t cp) {
 
 // How much of a name or value an echo shows: longer texts are cut there.
 constexpr std::size_t kEchoChars = 32;
-
-}  // namespace
-
-namespace {
 
 // Appends text from *i on with its hidden characters and the backslash as escapes, at most
 // `limit` characters; *i ends after the last one taken.
@@ -144,7 +49,7 @@ void AppendEscaped(std::wstring* out, const std::wstring& text, std::size_t* i, 
         } else if (cp == L'\\') {
             *out += L"\\\\";
         } else if (!IsHidden(cp)) {
-            AppendWide(out, cp);
+            Stv::detail::AppendWide(out, cp);
         } else {
             std::swprintf(buf, 16, cp < 0x100 ? L"\\x%02x" : L"\\u{%04x}",
                           static_cast<unsigned>(cp));
@@ -179,32 +84,36 @@ std::wstring Echo(const std::wstring& text) {
 }
 
 std::wstring ValueTypeName(Stv::EValueType type) {
-    static const wchar_t* const kNames[] = {L"bool", L"int",      L"double",      L"string",
-                                            L"time", L"duration", L"string-free", L"int-or-none"};
-    return type >= 0 && type <= 7 ? kNames[type] : L"invalid";
+    const wchar_t* name = Stv::GetValueTypeName(type);
+    return name != nullptr ? name : Stv::GetValueTypeName(Stv::eVtInvalid);
 }
 
 std::wstring KindName(KRStvStorageVariable* stv) {
-    KRStvStorageVariableTypesConstVisitor visitor(true);
-    stv->Accept(&visitor);
-    const KRStvStorageVariableTypesConst& types = visitor.m_types;
-    if (types.m_pSysv != nullptr) {
-        return L"system " + std::to_wstring(types.m_pSysv->GetTypeSysv());
+    switch (Stv::GetStvKind(*stv)) {
+        case Stv::eStvKindSystem:
+            return L"system " +
+                   std::to_wstring(static_cast<KRStvSystemVariable*>(stv)->GetTypeSysv());
+        case Stv::eStvKindPhysStream:
+            return L"phys stream";
+        case Stv::eStvKindStream:
+            return L"stream " +
+                   std::to_wstring(static_cast<KRStvStreamVariable*>(stv)->GetStrvType());
+        default:
+            return L"user-defined";
     }
-    if (types.m_pPhysStrv != nullptr) {
-        return L"phys stream";
-    }
-    if (types.m_pStrv != nullptr) {
-        return L"stream " + std::to_wstring(types.m_pStrv->GetStrvType());
-    }
-    return L"user-defined";
+}
+
+std::string ResultKey(Stv::ECheckResult result) {
+    const wchar_t* name = Stv::GetCheckResultName(result);
+    return ToUtf8(name != nullptr ? name : Stv::GetCheckResultName(Stv::eCheckNoVariable));
 }
 
 std::wstring ResultName(Stv::ECheckResult result) {
-    return result == Stv::eCheckAccepted     ? L"accepted"
-           : result == Stv::eCheckNotAllowed ? L"refused: not allowed"
-           : result == Stv::eCheckUnreadable ? L"refused: unreadable"
-                                             : L"refused: no variable";
+    // The tool's name in words: "not-allowed" is "refused: not allowed".
+    const std::string key = ResultKey(result);
+    std::wstring words(key.begin(), key.end());
+    std::replace(words.begin(), words.end(), L'-', L' ');
+    return result == Stv::eCheckAccepted ? words : L"refused: " + words;
 }
 
 void PrintTable(const Row& header, const std::vector<Row>& rows) {
@@ -307,8 +216,8 @@ void ReportLine(std::int32_t number, const std::wstring& what) {
 
 }  // namespace
 
-ReadResult ReadInputs(std::FILE* in, const char* program, const char* path,
-                      const std::map<std::wstring, std::int32_t>& byName) {
+ReadResult ReadInputs(std::FILE* in, const char* program, const std::string& name,
+                      const KRStvStorageVariableContainer& stvs) {
     ReadResult result;
     LineReader reader(in);
     std::string bytes;
@@ -319,7 +228,7 @@ ReadResult ReadInputs(std::FILE* in, const char* program, const char* path,
             break;
         }
         if (status == LineReader::EStatus::eError) {
-            std::cerr << program << ": cannot read " << path << " at line " << number << ": "
+            std::cerr << program << ": cannot read " << name << " at line " << number << ": "
                       << std::strerror(errno) << '\n';
             ++result.unread;
             break;
@@ -335,7 +244,7 @@ ReadResult ReadInputs(std::FILE* in, const char* program, const char* path,
         }
         try {
             std::size_t badByte = 0;
-            if (!FromUtf8(bytes, &line, &badByte)) {
+            if (!Stv::detail::FromUtf8(bytes, &line, &badByte)) {
                 ReportLine(number,
                            L"cannot read: not UTF-8 (byte " + std::to_wstring(badByte) + L")");
                 ++result.unread;
@@ -345,15 +254,16 @@ ReadResult ReadInputs(std::FILE* in, const char* program, const char* path,
                 continue;
             }
             const std::size_t eq = line.find(L'=');
-            const auto found =
-                eq == std::wstring::npos ? byName.end() : byName.find(line.substr(0, eq));
-            if (found == byName.end()) {
+            const std::vector<std::int32_t> found = eq == std::wstring::npos
+                                                        ? std::vector<std::int32_t>()
+                                                        : stvs.GetHstvsByName(line.substr(0, eq));
+            if (found.empty()) {
                 ReportLine(number, eq == std::wstring::npos
                                        ? L"skipped: no '=' in " + Echo(line)
                                        : L"skipped: unknown variable " + Echo(line.substr(0, eq)));
                 continue;
             }
-            result.inputs.push_back({number, found->second, line.substr(eq + 1)});
+            result.inputs.push_back({number, found.front(), line.substr(eq + 1)});
         } catch (const std::bad_alloc&) {
             line = std::wstring();  // give back what the line took
             std::cerr << "line " << number << ": cannot read: out of memory\n";
@@ -363,47 +273,55 @@ ReadResult ReadInputs(std::FILE* in, const char* program, const char* path,
     return result;
 }
 
-void SetUp() {
-#if defined(_WIN32)
-    _putenv_s("TZ", "UTC");
-    _tzset();
-#else
-    setenv("TZ", "UTC", 1);
-    tzset();
-#endif
-    SetUpOutput();
+Checked Check(const KRStvStorageVariableContainer& stvs, const Input& input) {
+    Checked c;
+    c.input = input;
+    c.stv = stvs.GetStv(input.hstv);
+    c.result =
+        KRStvValueCheckerContainer::Instance()->CheckText(c.stv, input.text, &c.value, &c.display);
+    if (c.result != Stv::eCheckUnreadable) {
+        c.canonical = c.value.GetAsString();
+    }
+    return c;
 }
 
-void SetUpOutput() {
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
+Row CheckedHeader() {
+    return {L"line",  L"variable",  L"kind",   L"value type",
+            L"input", L"canonical", L"result", L"display"};
 }
 
-std::FILE* OpenInput(const char* program, const char* path) {
-    if (std::string(path) == "-") {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);  // line ends and bytes as they come
-#endif
-        return stdin;
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        std::cerr << program << ": cannot open " << path << ": " << std::strerror(EISDIR) << '\n';
-        return nullptr;
-    }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::cerr << program << ": cannot open " << path << ": " << std::strerror(errno) << '\n';
-    }
-    return file;
+Row CheckedRow(const Checked& c) {
+    return {std::to_wstring(c.input.line),
+            c.stv->GetName(),
+            KindName(c.stv),
+            ValueTypeName(c.stv->GetValueType()),
+            Echo(c.input.text),
+            c.result == Stv::eCheckUnreadable ? L"-" : Echo(c.canonical),
+            ResultName(c.result),
+            c.result == Stv::eCheckAccepted ? Echo(c.display) : L"-"};
 }
 
-void CloseInput(std::FILE* file) {
-    if (file != stdin) {
-        std::fclose(file);
+std::string CheckedJson(const Checked& c) {
+    using Stv::detail::AppendJsonString;
+    std::string line = "{\"line\": " + std::to_string(c.input.line) + ", \"variable\": ";
+    AppendJsonString(&line, c.stv->GetName());
+    line += ", \"input\": ";
+    AppendJsonString(&line, c.input.text);
+    line += ", \"canonical\": ";
+    if (c.result == Stv::eCheckUnreadable) {
+        line += "null";
+    } else {
+        AppendJsonString(&line, c.canonical);
     }
+    line += ", \"result\": ";
+    AppendJsonString(&line, std::string_view(ResultKey(c.result)));
+    line += ", \"display\": ";
+    if (c.result == Stv::eCheckAccepted) {
+        AppendJsonString(&line, c.display);
+    } else {
+        line += "null";
+    }
+    return line + '}';
 }
 
-}  // namespace DemoIo
+}  // namespace TextIo

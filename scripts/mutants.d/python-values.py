@@ -1,0 +1,71 @@
+# Faults in the conversions of Value to and from Python's own objects (python/src/values.cpp),
+# caught by the suite of tests/ in both builds of the extension (direct path and plain).
+GROUP = "python/"
+TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo"]
+TESTS = "^python_tests(_plain)?$"
+
+VALUES = "python/src/values.cpp"
+FAULTS = [
+    # units and zones
+    ("values: ticks per microsecond off by a factor of ten", VALUES,
+     [("kTicksPerMicrosecond = 10;", "kTicksPerMicrosecond = 100;")], False),
+    ("values: microseconds per second off by a factor of ten", VALUES,
+     [("py::int_(1000000)", "py::int_(100000)")], False),
+    ("values: seconds per day off by a factor of ten", VALUES,
+     [("py::int_(86400)", "py::int_(8640)")], False),
+    ("values: the epoch without its time zone", VALUES,
+     [('dt.attr("datetime")(1970, 1, 1, py::arg("tzinfo") = dt.attr("timezone").attr("utc"))',
+       'dt.attr("datetime")(1970, 1, 1)')], False),
+    ("values: a tzinfo without an offset taken as aware", VALUES,
+     [('obj.attr("tzinfo").is_none() || obj.attr("utcoffset")().is_none()',
+       'obj.attr("tzinfo").is_none()')], False),
+    ("values: a duration made a time", VALUES,
+     [("vt == Stv::eVtDuration ? delta :", "vt == Stv::eVtTime ? delta :")], False),
+    ("values: part of a microsecond dropped silently", VALUES,
+     [("if (ticks % kTicksPerMicrosecond != 0) {", "if (false) {")], False),
+    # bounds
+    ("values: largest int32 off by one", VALUES,
+     [("std::numeric_limits<std::int32_t>::max(), \"a 32-bit int\"",
+       "std::numeric_limits<std::int32_t>::max() - 1, \"a 32-bit int\"")], False),
+    ("values: smallest int32 off by one", VALUES,
+     [("InRange(Steal(PyNumber_Long(obj.ptr())), std::numeric_limits<std::int32_t>::min(),",
+       "InRange(Steal(PyNumber_Long(obj.ptr())), std::numeric_limits<std::int32_t>::min() + 1,")],
+     False),
+    # rules
+    ("values: a bool given the type INT", VALUES,
+     [("PyBool_Type))) {\n        return Stv::eVtBool;",
+       "PyBool_Type))) {\n        return Stv::eVtInt;")],
+     False),
+    ("values: exactness of a double checked for floats too", VALUES,
+     [("if (isInt() && !isBool() && Steal(", "if (!isBool() && Steal(")], False),
+    ("values: INVALID not a text type", VALUES,
+     [(" || vt == Stv::eVtInvalid;", ";")], False),
+    ("values: the empty text of a text type gives None", VALUES,
+     [("return IsTextType(vt) ? py::object(py::str()) : py::object(py::none());",
+       "return py::object(py::none());")], False),
+    ("values: truth of a DURATION taken as always true", VALUES,
+     [("if (v.GetType() == Stv::eVtTime) {\n        return true;",
+       "if (v.GetType() == Stv::eVtTime || v.GetType() == Stv::eVtDuration) {\n"
+       "        return true;")],
+     False),
+    ("values: INT_OR_NONE not a number", VALUES,
+     [("        case Stv::eVtIntOrNone:\n        case Stv::eVtDouble:\n            break;",
+       "        case Stv::eVtDouble:\n            break;")], False),
+    ("values: the empty format spec goes to to_python()", VALUES,
+     [("if (PyUnicode_GET_LENGTH(spec.ptr()) == 0) {", "if (false) {")], False),
+    # errors
+    ("values: TypeError for a naive datetime", VALUES,
+     [("Raise(PyExc_ValueError,\n                  py::str(\"{!r} is naive",
+       "Raise(PyExc_TypeError,\n                  py::str(\"{!r} is naive")], False),
+    ("values: TypeError for an int without an exact double", VALUES,
+     [("Raise(PyExc_ValueError, py::str(\"{} has no exact double\")",
+       "Raise(PyExc_TypeError, py::str(\"{} has no exact double\")")], False),
+    ("values: TypeError for int() of the empty value", VALUES,
+     [("Raise(PyExc_ValueError, py::str(\"{}() of {}: the value is empty\")",
+       "Raise(PyExc_TypeError, py::str(\"{}() of {}: the value is empty\")")], False),
+    ("values: ValueError for an int out of range", VALUES,
+     [("Raise(PyExc_OverflowError, py::str(\"{} does not fit into {}\")",
+       "Raise(PyExc_ValueError, py::str(\"{} does not fit into {}\")")], False),
+    ("values: OverflowError of datetime let through", VALUES,
+     [("if (!e.matches(PyExc_OverflowError)) {", "if (!e.matches(PyExc_ValueError)) {")], False),
+]
