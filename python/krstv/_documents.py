@@ -38,7 +38,7 @@ class Problem(_NamedTuple):
     """One problem of a document: where (line, column, JSON pointer) and why.
 
     ``line`` and ``column`` are 1-based, the column counted in characters of the line; both are
-    0 for a problem without a position (an empty document, or ``check_properties``).
+    0 for a problem without a position (those of ``check_properties``).
     """
 
     line: int
@@ -160,15 +160,18 @@ def load_values(
     """The values of a values document read against ``container``, kept by key.
 
     Each entry names a variable of ``container`` by its name; where the container holds the
-    name more than once the entry means its lowest handle (``container.find(name)[0]``). The
+    name more than once, its ``nameIndex`` says which (counted in handle order from 0:
+    ``container.find(name)[nameIndex]``), and without one the entry means the lowest handle,
+    with a warning. The
     entry's text must be accepted by that variable (``check_text`` gives ACCEPTED); it is kept
     as its canonical text. The n-th entry of the document gets handle n in the new
     ``ValueContainer`` and one ``KeyMapping`` entry (the variable's handle, the entry's
     ``key`` or -1 without one, the value's handle), so ``mapping[hstv, key]`` finds it. A
     variable may have one value without a key and one per key.
 
-    All or nothing: an error anywhere (a name no variable has, a text the variable does not
-    accept, a key given twice for one variable, a document that breaks the format) raises
+    All or nothing: an error anywhere (a name no variable has, a ``nameIndex`` beyond the
+    variables of the name, a text the variable does not accept, a key given twice for one
+    variable, a document that breaks the format) raises
     ``DefinitionError`` with every problem found, and nothing is returned; the warnings of a
     document that is read are issued as ``DefinitionWarning`` at the caller's line. Raises
     ``OSError`` when a file cannot be read and ``TypeError`` for a source or container of the

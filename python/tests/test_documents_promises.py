@@ -109,10 +109,13 @@ def test_every_invalid_document_has_the_tools_problems(
 # --- Problems: their fields and texts, written out -------------------------------------------
 
 SCOPE_0 = definitions(user(name="é€😀", scope=0))
+UNKNOWN = user(extra=', "colour": 1')
+KNOWN = ('the value type "float" is not known; known are "invalid", "bool", "int", "double", '
+         '"string", "time", "duration", "string-free", "int-or-none"')
 
 
 @pytest.mark.parametrize("source,problems,shown", [
-    ("", [(0, 0, "", "error", "the document is empty")], ["the document is empty"]),
+    ("", [(1, 1, "", "error", "the document is empty")], ["line 1, column 1: the document is empty"]),
     ("{", [(1, 2, "", "error", "the document ends before its object is complete")],
      ["line 1, column 2: the document ends before its object is complete"]),
     # The column counts characters: the name before it is 4 characters, 9 bytes in UTF-8.
@@ -121,15 +124,20 @@ SCOPE_0 = definitions(user(name="é€😀", scope=0))
     # A lone surrogate of a str is refused at its own character.
     (definitions(user(name="\ud800")), [(1, 87, "", "error", "invalid UTF-8")],
      ["line 1, column 87: invalid UTF-8"]),
-    (definitions(user(extra=', "range": {"min": 2, "max": 1}'), user(value_type="int")),
-     [(1, 135, "/variables/0/range", "error", "the lower bound 2 is above the upper bound 1"),
-      (1, 135, "/variables/0/range", "warning",
-       'the range is used only with predefinition type "range"'),
-      (1, 183, "/variables/1/name", "error", 'the name "T" is taken by variable 0')],
-     ["line 1, column 135, /variables/0/range: the lower bound 2 is above the upper bound 1",
-      "line 1, column 135, /variables/0/range: warning: the range is used only with "
-      'predefinition type "range"',
-      'line 1, column 183, /variables/1/name: the name "T" is taken by variable 0']),
+    (definitions(UNKNOWN, user(value_type="float"), user(name="U", scope=0)),
+     [(1, 126, "/variables/0/colour", "error", 'unknown field "colour"'),
+      (1, 195, "/variables/1/valueType", "error", KNOWN),
+      (1, 244, "/variables/2/scope", "warning", "scope 0 makes the definition invalid")],
+     ['line 1, column 126, /variables/0/colour: unknown field "colour"',
+      "line 1, column 195, /variables/1/valueType: " + KNOWN,
+      "line 1, column 244, /variables/2/scope: warning: scope 0 makes the definition invalid"]),
+    # A shared name is a warning: values tell the variables apart by "nameIndex".
+    (definitions(user(), user(value_type="int")),
+     [(1, 152, "/variables/1/name", "warning",
+       'the name "T" is also the name of /variables/0; a value names this variable with '
+       '"nameIndex": 1')],
+     ['line 1, column 152, /variables/1/name: warning: the name "T" is also the name of '
+      '/variables/0; a value names this variable with "nameIndex": 1']),
 ])
 def test_problems_and_their_texts(source: str, problems: list[tuple[Any, ...]],
                                   shown: list[str]) -> None:
@@ -141,14 +149,11 @@ def test_problems_and_their_texts(source: str, problems: list[tuple[Any, ...]],
 
 
 @pytest.mark.parametrize("source,message", [
-    ("", "the document is empty"),
-    (definitions(user(extra=', "range": {"min": 2, "max": 1}'), user(value_type="int")),
-     "line 1, column 135, /variables/0/range: the lower bound 2 is above the upper bound 1 "
-     "(and 1 more errors)"),
-    (definitions(user(extra=', "range": {"min": 2, "max": 1}'), user(value_type="int"),
-                 user(value_type="int")),
-     "line 1, column 135, /variables/0/range: the lower bound 2 is above the upper bound 1 "
-     "(and 2 more errors)"),
+    ("", "line 1, column 1: the document is empty"),
+    (definitions(UNKNOWN, user(value_type="float"), user(name="U", scope=0)),
+     'line 1, column 126, /variables/0/colour: unknown field "colour" (and 1 more errors)'),
+    (definitions(UNKNOWN, user(name="U", value_type="float"), user(name="V", value_type="float")),
+     'line 1, column 126, /variables/0/colour: unknown field "colour" (and 2 more errors)'),
 ])
 def test_the_error_says_its_first_error_and_counts_the_rest(source: str, message: str) -> None:
     with pytest.raises(krstv.DefinitionError) as caught:
@@ -182,7 +187,7 @@ def test_a_refused_document_warns_of_nothing() -> None:
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         with pytest.raises(krstv.DefinitionError):
-            krstv.load_definitions(definitions(user(scope=0), user(scope=0)))
+            krstv.load_definitions(definitions(user(scope=0), UNKNOWN))
 
 
 # --- Which variable a value names, and what the loaded container holds ----------------------
@@ -191,17 +196,39 @@ def values(*entries: str) -> str:
     return '{"format": "krstv-values", "version": 1, "values": [' + ", ".join(entries) + "]}"
 
 
-def test_a_value_names_the_lowest_handle_of_a_shared_name() -> None:
+def shared() -> krstv.StorageVariableContainer:
     c = krstv.StorageVariableContainer()
     p = krstv.Properties("T", "", 1, krstv.ValueType.INT)
     c[7] = krstv.UserDefinedVariable(p)  # the first added, but not the lowest
     c[3] = krstv.UserDefinedVariable(p)
     c[5] = krstv.UserDefinedVariable(p)
-    got, mapping = krstv.load_values(values('{"variable": "T", "value": "1", "key": 9}',
-                                            '{"variable": "T", "value": "2"}'), c)
-    assert list(mapping) == [(3, 9, 0), (3, -1, 1)]
-    assert [got[h] for h in got] == ["1", "2"]
     assert c.find("T") == [3, 5, 7]
+    return c
+
+
+def test_a_value_names_the_lowest_handle_of_a_shared_name() -> None:
+    c = shared()
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        got, mapping = krstv.load_values(values(
+            '{"variable": "T", "value": "1", "key": 9}',
+            '{"variable": "T", "nameIndex": 0, "value": "2"}',
+            '{"variable": "T", "nameIndex": 2, "value": "3", "key": 9}'), c)
+    assert list(mapping) == [(3, 9, 0), (3, -1, 1), (7, 9, 2)]
+    assert [got[h] for h in got] == ["1", "2", "3"]
+    # Only the value without nameIndex is warned of: it may have meant another.
+    assert [str(w.message) for w in caught] == [
+        'line 1, column 66, /values/0/variable: warning: 3 variables are named "T": the value '
+        'goes to the first; "nameIndex" names another']
+    dumped = json.loads(krstv.dump_values(c, got, mapping))["values"]
+    assert [(v.get("nameIndex"), v["value"]) for v in dumped] == [(0, "1"), (0, "2"), (2, "3")]
+
+
+def test_a_name_index_beyond_the_shared_name_is_an_error() -> None:
+    with pytest.raises(krstv.DefinitionError) as caught:
+        krstv.load_values(values('{"variable": "T", "nameIndex": 3, "value": "2"}'), shared())
+    assert caught.value.problems == [krstv.Problem(
+        1, 84, "/values/0/nameIndex", "error", '3 variables are named "T": "nameIndex" is 0 to 2')]
 
 
 def test_values_take_handles_in_document_order_and_dump_in_that_order(
