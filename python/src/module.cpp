@@ -61,10 +61,6 @@ const wchar_t* NameOf(std::int32_t n) {
     return Name(static_cast<E>(n));
 }
 
-const wchar_t* StvKindName(std::int32_t n) {
-    return Stv::GetStvKindName(static_cast<Stv::EStvKind>(n));
-}
-
 // In the order of EEnum.
 std::array<EnumInfo, 5>& Infos() {
     static std::array<EnumInfo, 5> infos = {{
@@ -72,7 +68,7 @@ std::array<EnumInfo, 5>& Infos() {
         {"CheckResult", &NameOf<Stv::ECheckResult, &Stv::GetCheckResultName>, {}},
         {"PredefType", &NameOf<Stv::EPredefType, &Stv::GetPredefTypeName>, {}},
         {"ValueUpdate", &NameOf<Stv::EValueUpdate, &Stv::GetValueUpdateName>, {}},
-        {"StvKind", &StvKindName, {}},
+        {"StvKind", &NameOf<Stv::EStvKind, &Stv::GetStvKindName>, {}},
     }};
     return infos;
 }
@@ -122,6 +118,7 @@ void MakeEnums(py::module_& m) {
     const py::object intEnum = py::module_::import("enum").attr("IntEnum");
     for (std::size_t i = 0; i < Infos().size(); ++i) {
         EnumInfo& info = Infos()[i];
+        info.members.clear();
         py::list members;
         py::dict texts;  // the library's names by number, for the members' text
         for (std::int32_t n = kLowestMember; n <= kHighestMember; ++n) {
