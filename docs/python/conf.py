@@ -37,6 +37,7 @@ PACKAGE = pathlib.Path(krstv.__file__).resolve().parent
 # --- The stubs: signature and docstring by qualified name ("Value.parse", "check_texts") -----
 
 BASES: dict[str, list[str]] = {}  # a stub class's private bases, whose members it has
+ATTRIBUTES: dict[str, list[tuple[str, str]]] = {}  # a stub class's annotated attributes
 
 
 def _stubs() -> dict[str, tuple[str, str, str]]:
@@ -48,6 +49,10 @@ def _stubs() -> dict[str, tuple[str, str, str]]:
                 out.setdefault(prefix + node.name, ("", "", ast.get_docstring(node) or ""))
                 BASES[prefix + node.name] = [b.id for b in node.bases if isinstance(b, ast.Name)
                                              and b.id.startswith("_")]
+                ATTRIBUTES[prefix + node.name] = [
+                    (item.target.id, ast.unparse(item.annotation)) for item in node.body
+                    if isinstance(item, ast.AnnAssign) and isinstance(item.target, ast.Name)
+                    and not item.target.id.startswith("_")]
                 visit(node.body, prefix + node.name + ".")
             elif isinstance(node, ast.FunctionDef):
                 if any(isinstance(d, ast.Attribute) and d.attr == "setter"
@@ -124,6 +129,12 @@ def _docstring(app, what, name, obj, options, lines):
         text = stub[2] if stub and stub[2] else ""
     if text:
         lines[:] = inspect.cleandoc(text).splitlines()
+    if what == "class":
+        # An attribute the stub declares that the class itself does not have (one each object
+        # sets for itself, as an exception's problems): autodoc cannot see it, so it is added.
+        for attribute, annotation in ATTRIBUTES.get(name.removeprefix("krstv."), []):
+            if not hasattr(obj, attribute):
+                lines.extend(["", f".. py:attribute:: {attribute}", f"   :type: {annotation}"])
 
 
 # --- The directive that lists every public name ----------------------------------------------
