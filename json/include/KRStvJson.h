@@ -34,7 +34,7 @@ enum EJsonSeverity : std::int32_t {
 struct KRSTVJSON_API KRStvJsonProblem {
     /// Line and column, both 1-based, the column in Unicode characters of the line (lines end at
     /// LF, CRLF or a lone CR; a byte order mark takes no column); 0 when the problem has no
-    /// position (a file that cannot be read, CheckProperties). Every problem of a document has.
+    /// position (a file that cannot be read, CheckProperties); every problem of a document has one.
     ///@{
     std::int32_t m_lLine = 0;
     std::int32_t m_lColumn = 0;
@@ -78,8 +78,9 @@ public:
 
     /// Reads a values document against `stvs`: each entry names a variable of `stvs` (of several
     /// with one name, the one its "nameIndex" counts in handle order; without one, the lowest
-    /// handle, with a warning) and gives a text that the variable must
-    /// accept (KRStvValueCheckerContainer::CheckText); "key": -1 is the same as no key. On success
+    /// handle, with a warning) and gives a text that must read as the variable's value type
+    /// (KRStvValueCheckerContainer::CheckText; one that the variable would refuse as input is
+    /// read as it stands, with a warning); "key": -1 is the same as no key. On success
     /// the values are appended to *pValues in document order; on an error *pValues is left
     /// alone. A null pValues only checks the document.
     static bool ReadValues(std::string_view document, const KRStvStorageVariableContainer& stvs,
@@ -113,9 +114,9 @@ public:
 
     /// The errors of meaning and the warnings of one definition, as the reader finds them in a
     /// user, stream or physical stream variable: pointers relative to the variable ("/range"),
-    /// no positions. The one error: a value type without a name (no document can say it).
-    /// Warnings, for what the library holds but will not do what it seems to: scope 0, the value
-    /// type or predefinition type "invalid", an inverted range or a NaN bound, a precision
+    /// no positions. No errors: a definition holds nothing a document cannot say. Warnings, for
+    /// what the library holds but will not do what it seems to: scope 0, a value type without a
+    /// name, the value type or predefinition type "invalid", an inverted range or a NaN bound, a precision
     /// outside -1 to 99 (what the number formatter takes), NaN among the numbers of a double's
     /// list (it equals no number), predefined strings, numbers or a range that neither the value
     /// type's checker nor its formatter reads, a list of doubles without labels, predefinition

@@ -136,9 +136,24 @@ public:
             p.m_eScope = static_cast<Stv::EScope>(number);
         }
         if (required(EField::eValueType)) {
+            // By its name; a number only for a value type without one, which the library holds
+            // and the writer writes as the number.
             number = Stv::eVtInvalid;
-            readEnum(EField::eValueType, Stv::detail::ValueTypeNames(), false, L"the value type",
-                     &number);
+            const Node& node = nodes[at(EField::eValueType)];
+            if (node.m_type != ENode::eNumber) {
+                readEnum(EField::eValueType, Stv::detail::ValueTypeNames(), false,
+                         L"the value type", &number);
+            } else if (!m_nodes->Int32(node, fieldPointer(EField::eValueType), &number)) {
+                m_bElementError = true;
+            } else if (const std::string_view name =
+                           Stv::detail::NameOf(Stv::detail::ValueTypeNames(), number);
+                       !name.empty()) {
+                m_nodes->Error(node, fieldPointer(EField::eValueType),
+                               L"the value type " + std::to_wstring(number) +
+                                   L" is written by its name, " +
+                                   Quoted(Stv::detail::WidenUtf8(name)));
+                m_bElementError = true;
+            }
             p.m_eValueType = static_cast<Stv::EValueType>(number);
         }
         readString(EField::eUnit, &p.m_strValueUnit);

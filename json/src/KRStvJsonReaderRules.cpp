@@ -19,9 +19,10 @@ void CheckPropertiesImpl(const Stv::Properties& p, const PropertiesSink& sink) {
     const bool isDouble = type == Stv::eVtDouble;
     const bool isList = p.m_ePredefType == Stv::ePredefTypeList;
     const auto typeName = [type] { return ValueTypeName(type); };
-    if (type < Stv::eVtInvalid || type > Stv::eVtIntOrNone) {
-        sink(EField::eValueType, -1, Stv::eJsonError,
-             L"the value type " + std::to_wstring(type) + L" has no name");
+    if (Stv::GetValueTypeName(static_cast<Stv::EValueType>(type)) == nullptr) {
+        sink(EField::eValueType, -1, Stv::eJsonWarning,
+             L"the value type " + std::to_wstring(type) +
+                 L" has no name: no checker or formatter reads its values");
     } else if (type == Stv::eVtInvalid) {
         sink(EField::eValueType, -1, Stv::eJsonWarning,
              L"the value type \"invalid\" makes the definition invalid");

@@ -94,9 +94,12 @@ public:
                                    Quoted(ValueTypeName(stv->GetValueType())));
                 return;
             default:
-                m_nodes->Error(nodes[found[1]], valuePointer,
-                               Quoted(text) + L" is not allowed for the variable " + Quoted(name));
-                return;
+                // The value reads, and a value container holds it as it stands (the writer writes
+                // what it holds), only the variable would refuse it as input.
+                m_nodes->Warning(nodes[found[1]], valuePointer,
+                                 Quoted(text) + L" is not allowed for the variable " +
+                                     Quoted(name) + L"; it is read as it stands");
+                break;
         }
         if (m_pMapping != nullptr) {
             const std::pair<std::int32_t, std::int32_t> pair(value.m_hstv, value.m_lKey);
@@ -128,9 +131,9 @@ public:
     std::vector<KRStvJsonValue>& GetValues() noexcept { return m_values; }
 
 private:
-    // The handles of the variables of a name, ascending (a container may hold a name twice);
-    // asked of the container once a name, so that many values of one shared name cost no more
-    // than one each.
+    // The handles of the variables of a name, ascending (a container may hold a name twice),
+    // asked of the container once a name: many values of one name, shared by many variables,
+    // cost no more than one each.
     const std::vector<std::int32_t>& HandlesOf(const std::wstring& name) {
         const auto known = m_handles.find(name);
         if (known != m_handles.end()) {

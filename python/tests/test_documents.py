@@ -143,7 +143,7 @@ def test_values_round_trip_by_key(road: krstv.StorageVariableContainer) -> None:
 def test_values_refused_whole(road: krstv.StorageVariableContainer) -> None:
     text = json.dumps({"format": "krstv-values", "version": 1, "values": [
         {"variable": "Temperature", "value": "21.5", "key": 1},
-        {"variable": "Temperature", "value": "130", "key": 2},
+        {"variable": "Temperature", "value": "hot", "key": 2},
         {"variable": "Nobody", "value": "1"},
     ]})
     with pytest.raises(krstv.DefinitionError) as caught:

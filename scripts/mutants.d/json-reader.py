@@ -61,6 +61,11 @@ FAULTS = [
      [("m_context->Add(nodes[0].m_offset, pointer.Text(), severity,",
        "m_context->Add(nodes[0].m_offset, pointer.Text() + FieldPointer(field, entry), severity,")],
      False),
+    ("rules: a value type without a name an error again", RULES,
+     [("== nullptr) {\n        sink(EField::eValueType, -1, Stv::eJsonWarning,",
+       "== nullptr) {\n        sink(EField::eValueType, -1, Stv::eJsonError,")], False),
+    ("rules: a value type given by number where it has a name", DEFINITIONS,
+     [("                       !name.empty()) {", "                       false) {")], False),
     ("rules: an unknown kind hides the variable's other problems", DEFINITIONS,
      [("&kindNumber)) {\n            kindNumber = -1;\n        }",
        "&kindNumber)) {\n            return;\n        }")], False),
@@ -81,6 +86,14 @@ FAULTS = [
     ("values: the earlier value of a pair named by the later", VALUES,
      [('L" already (/values/" +\n                                   std::to_wstring(it->second)',
        'L" already (/values/" +\n                                   std::to_wstring(index)')], False),
+    ("values: a value its variable refuses an error again", VALUES,
+     [("m_nodes->Warning(nodes[found[1]], valuePointer,\n"
+       "                                 Quoted(text) + L\" is not allowed",
+       "m_nodes->Error(nodes[found[1]], valuePointer,\n"
+       "                                 Quoted(text) + L\" is not allowed")], False),
+    ("values: the writer's cache of a name's handles ignores its own order", WRITER,
+     [("std::lower_bound(handles.begin(), handles.end(), hstv)",
+       "std::upper_bound(handles.begin(), handles.end(), hstv)")], False),
     ("writer: nameIndex written for every name", WRITER,
      [("if (handles.size() < 2) {", "if (handles.empty()) {")], False),
 ]

@@ -632,7 +632,8 @@ TEST(KRStvJsonReaderTest, StructuralErrorsAreAllReportedAtTheirValueKeyOrObject)
              R"( "range": [0, 1], "update": true, "mask": {}})"),
          {L"line 2, column 26, /variables/0/name: expected a string, found a number",
           L"line 2, column 38, /variables/0/scope: expected an integer, found a string",
-          L"line 2, column 56, /variables/0/valueType: expected a name, found a number",
+          L"line 2, column 56, /variables/0/valueType: the value type 2 is written by its "
+          L"name, \"double\"",
           L"line 2, column 74, /variables/0/description: expected a string, found null",
           L"line 3, column 14, /variables/0/editable: expected a boolean, found a string",
           L"line 3, column 49, /variables/0/predefinedStrings/1: expected a string, found a number",
@@ -836,7 +837,8 @@ TEST(KRStvJsonReaderTest, CheckPropertiesGivesTheWarningsAndErrorsOfOneDefinitio
         rows.push_back(
             {"a value type without a name, scope 0, precision 1000",
              p,
-             {L"/valueType: the value type 8 has no name",
+             {L"/valueType: warning: the value type 8 has no name: no checker or formatter "
+              L"reads its values",
               L"/scope: warning: scope 0 makes the definition invalid",
               L"/precision: warning: the precision 1000 is outside -1 (not set) to 99"}});
     }
@@ -1035,6 +1037,8 @@ TEST_F(KRStvJsonValuesTest, TheWriterWritesTheCanonicalTextOfTheVariablesValueTy
               "\"number\",\n      \"value\": \"100\"\n    }\n  ]\n}\n");
 }
 
+// A text that does not read is an error; one that reads but that the variable would refuse as
+// input is held as it stands (a value container holds it, and the writer writes it): a warning.
 TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
     EXPECT_EQ(
         Problems(Values(R"({"variable": "nobody", "value": "1"},)"
@@ -1053,12 +1057,12 @@ TEST_F(KRStvJsonValuesTest, ValuesThatTheVariablesRefuseAreErrorsAtTheirField) {
         (std::vector<std::wstring>{
             L"line 2, column 14, /values/0/variable: no variable is named \"nobody\"",
             L"line 3, column 32, /values/1/value: \"1.5\" does not read as \"int\"",
-            L"line 4, column 33, /values/2/value: \"126\" is not allowed for the variable "
-            L"\"number\"",
-            L"line 5, column 33, /values/3/value: \"Red\" is not allowed for the variable "
-            L"\"choice\"",
-            L"line 6, column 33, /values/4/value: \"\" is not allowed for the variable "
-            L"\"number\"",
+            L"line 4, column 33, /values/2/value: warning: \"126\" is not allowed for the "
+            L"variable \"number\"; it is read as it stands",
+            L"line 5, column 33, /values/3/value: warning: \"Red\" is not allowed for the "
+            L"variable \"choice\"; it is read as it stands",
+            L"line 6, column 33, /values/4/value: warning: \"\" is not allowed for the variable "
+            L"\"number\"; it is read as it stands",
             L"line 7, column 32, /values/5/value: expected a string, found a number",
             L"line 7, column 42, /values/5/key: expected an integer, found a string",
             L"line 7, column 47, /values/5/Key: unknown field \"Key\" (did you mean \"key\"?)",
@@ -1730,6 +1734,39 @@ TEST(KRStvJsonSharedNamesTest, NameIndexNamesEachVariableOfASharedNameAndSurvive
     ASSERT_EQ(read.size(), 1U);
     EXPECT_EQ(read[0].m_hstv, 1);
     EXPECT_EQ(problems.size(), 1U);
+
+    // Many values of the same names, in every order: each back at its own variable.
+    std::vector<KRStvJsonValue> many;
+    for (std::int32_t i = 0; i < 300; ++i) {
+        const std::int32_t h = (i * 7) % 4;
+        many.push_back({h, i, KRStvValue(h == 3 ? Stv::eVtDouble : Stv::eVtInt, L"1")});
+    }
+    const std::string manyWritten = KRStvJsonWriter::WriteValues(stvs, many);
+    read.clear();
+    problems.clear();
+    ASSERT_TRUE(KRStvJsonReader::ReadValues(manyWritten, stvs, &read, &problems));
+    EXPECT_TRUE(problems.empty()) << ShowAll(Shown(problems));
+    ASSERT_EQ(read.size(), many.size());
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        EXPECT_EQ(read[i].m_hstv, many[i].m_hstv) << i;
+        EXPECT_EQ(read[i].m_lKey, many[i].m_lKey) << i;
+    }
+}
+
+TEST(KRStvJsonRoundTripTest, AValueTypeWithoutANameIsWrittenAsItsNumberAndReadBackWithAWarning) {
+    KRStvStorageVariableContainer stvs;
+    stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
+        Stv::Properties(L"v", L"", kScope, static_cast<Stv::EValueType>(8), true, true)));
+    const std::string written = KRStvJsonWriter::WriteDefinitions(stvs);
+    EXPECT_NE(written.find("\"valueType\": 8,"), std::string::npos) << written;
+    DefinitionsRead read = ReadDefs(written);
+    ASSERT_TRUE(read.m_bOk) << ShowAll(Shown(read.m_problems));
+    EXPECT_EQ(Shown(read.m_problems),
+              (std::vector<std::wstring>{L"line 11, column 20, /variables/0/valueType: warning: "
+                                         L"the value type 8 has no name: no checker or formatter "
+                                         L"reads its values"}));
+    ExpectSameContainers(stvs, *read.m_stvs);
+    EXPECT_EQ(KRStvJsonWriter::WriteDefinitions(*read.m_stvs), written);
 }
 
 }  // namespace
