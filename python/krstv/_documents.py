@@ -163,14 +163,15 @@ def load_values(
     name more than once, its ``nameIndex`` says which (counted in handle order from 0:
     ``container.find(name)[nameIndex]``), and without one the entry means the lowest handle,
     with a warning. The
-    entry's text must be accepted by that variable (``check_text`` gives ACCEPTED); it is kept
-    as its canonical text. The n-th entry of the document gets handle n in the new
+    entry's text must read as the variable's value type (``check_text`` gives ACCEPTED or
+    NOT_ALLOWED); it is kept as its canonical text, and one that the variable would refuse as
+    input (NOT_ALLOWED: outside its range, not in its list) is kept with a warning. The n-th entry of the document gets handle n in the new
     ``ValueContainer`` and one ``KeyMapping`` entry (the variable's handle, the entry's
     ``key`` or -1 without one, the value's handle), so ``mapping[hstv, key]`` finds it. A
     variable may have one value without a key and one per key.
 
     All or nothing: an error anywhere (a name no variable has, a ``nameIndex`` beyond the
-    variables of the name, a text the variable does not accept, a key given twice for one
+    variables of the name, a text that does not read as the type, a key given twice for one
     variable, a document that breaks the format) raises
     ``DefinitionError`` with every problem found, and nothing is returned; the warnings of a
     document that is read are issued as ``DefinitionWarning`` at the caller's line. Raises

@@ -311,3 +311,21 @@ def test_a_definition_error_is_a_value_error_with_its_problems() -> None:
     assert isinstance(caught.value, krstv.DefinitionError)
     assert caught.value.problems == [
         krstv.Problem(1, 2, "", "error", "the document ends before its object is complete")]
+
+
+def test_a_value_its_variable_would_refuse_is_kept_with_a_warning() -> None:
+    p = krstv.Properties("T", "", 1, krstv.ValueType.DOUBLE, other_values_allowed=False)
+    p.predef_type = krstv.PredefType.RANGE
+    p.range = (0.0, 10.0)
+    c = krstv.StorageVariableContainer()
+    c.add(krstv.UserDefinedVariable(p))
+    with pytest.warns(krstv.DefinitionWarning) as caught:
+        got, mapping = krstv.load_values(values('{"variable": "T", "value": "20.0"}'), c)
+    assert [got[h] for h in got] == ["20"] and list(mapping) == [(0, -1, 0)]
+    assert [str(w.message) for w in caught] == [
+        'line 1, column 80, /values/0/value: warning: "20.0" is not allowed for the variable '
+        '"T"; it is read as it stands']
+    with pytest.raises(krstv.DefinitionError) as refused:
+        krstv.load_values(values('{"variable": "T", "value": "x"}'), c)
+    assert [tuple(x) for x in refused.value.problems] == [
+        (1, 80, "/values/0/value", "error", '"x" does not read as "double"')]
