@@ -41,16 +41,7 @@ FAULTS = [
     ("documents: a problem's text shown with the other severity", DOCS_CPP,
      [('severity == "warning" ? Stv::eJsonWarning : Stv::eJsonError',
        'severity == "warning" ? Stv::eJsonError : Stv::eJsonWarning')], False),
-    # Values in Python.
-    ("values: an int of 2**31 taken as a 32-bit int", PY,
-     [("_INT32 = (-(2**31), 2**31 - 1)", "_INT32 = (-(2**31), 2**31)")], False),
-    ("values: the empty text of a text type None", PY,
-     [('return "" if vt in _TEXT_TYPES else None', "return None")], False),
-    ("values: an int without an exact double taken", PY,
-     [("int(native) != obj:", "int(native) != obj and False:")], False),
-    ("values: the epoch's TIME false", PY,
-     [("return True if self.type == ValueType.TIME else bool(native)", "return bool(native)")],
-     False),
+    # The mapping protocol of the container (the values' conversions have their own group).
     ("container: pop of an absent handle gives None", PY,
      [("        if default is _MISSING:\n            raise\n",
        "        if default is _MISSING:\n            return None\n")], False),
