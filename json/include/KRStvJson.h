@@ -45,10 +45,10 @@ struct KRSTVJSON_API KRStvJsonProblem {
     /// What is wrong: "the lower bound 125 is above the upper bound -40".
     std::wstring m_strMessage;
 
-    /// "line 14, column 17, /variables/3/range: the lower bound 125 is above the upper bound
-    /// -40"; the position is left out when there is none, and the pointer when it is empty (the
-    /// document as a whole: "line 2, column 5: the document is empty"); a warning's message is
-    /// preceded by "warning: ".
+    /// "line 14, column 17, /variables/3/range: warning: the lower bound 125 is above the upper
+    /// bound -40"; the position is left out when there is none, and the pointer when it is empty
+    /// (the document as a whole: "line 1, column 1: the document is empty"); a warning's message
+    /// is preceded by "warning: ".
     std::wstring ToString() const;
 };
 

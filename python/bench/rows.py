@@ -48,13 +48,40 @@ def main(path: str) -> None:
                      "json.loads and a loop of the package's calls", theirs,
                      "≥ 5× faster than json.loads and a loop", theirs / ours >= 5))
 
+    # Values into numpy arrays and pandas frames (test_bench_arrays.py), per text or cell.
+    if "test_check_array_doubles" in runs:
+        ours = per_text("test_check_array_doubles")
+        for alternative, name, factor in [
+                ("numpy astype(float64)", "test_numpy_astype_doubles", 1),
+                ("pandas.to_numeric", "test_pandas_to_numeric_doubles", 1),
+                ("check_texts", "test_check_texts_doubles", 3)]:
+            theirs = per_text(name)
+            rows.append(("check_array of 1,000,000 double texts", ours, alternative, theirs,
+                         f"≥ {factor}× {alternative}", theirs / ours >= factor))
+        ours, theirs = per_text("test_check_array_times"), per_text("test_pandas_to_datetime_times")
+        rows.append(("check_array of 1,000,000 ISO-8601 time texts", ours,
+                     "pandas.to_datetime(utc=True)", theirs, "≥ 2× pandas.to_datetime",
+                     theirs / ours >= 2))
+        ours, theirs = per_text("test_to_dataframe"), per_text("test_frame_by_hand")
+        rows.append(("to_dataframe, 100,000 keys × 10 variables (per cell)", ours,
+                     "the frame from Python lists", theirs, "≥ 5× the frame from lists",
+                     theirs / ours >= 5))
+
     print("| operation (per text) | krstv | alternative | alternative's | alternative/krstv "
           "| goal | met |")
     print("|---|---:|---|---:|---:|---|---|")
     for label, ours, alternative, theirs, goal, ok in rows:
         print(f"| {label} | {ours:.0f} ns | {alternative} | {theirs:.0f} ns | "
               f"{theirs / ours:.2f}× | {goal} | {'yes' if ok else '**no**'} |")
-
+    if "test_check_array_peak_memory" in runs:
+        info = runs["test_check_array_peak_memory"]["extra_info"]
+        ratio = (info["input"] + info["peak"]) / (info["input"] + info["outputs"])
+        print()
+        print("Peak memory of check_array on 1,000,000 doubles: "
+              f"input {info['input'] / 1e6:.1f} MB, "
+              f"outputs {info['outputs'] / 1e6:.1f} MB, allocated at the peak of the call "
+              f"{info['peak'] / 1e6:.1f} MB: {ratio:.2f}× the arrays (goal ≤ 1.5×, "
+              f"{'met' if ratio <= 1.5 else '**not met**'})")
 
 if __name__ == "__main__":
     main(sys.argv[1])

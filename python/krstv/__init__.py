@@ -14,6 +14,7 @@ from ._krstv import *  # noqa: F401,F403  (the extension's public names)
 from ._krstv import __version__  # noqa: F401  (the package's; library_version() the library's)
 from ._krstv import format  # noqa: F401
 from ._documents import *  # noqa: F401,F403  (definitions and values as JSON documents)
-from . import _documents, _python
+from ._frames import *  # noqa: F401,F403  (values in numpy arrays and pandas frames)
+from . import _documents, _frames, _python
 
-__all__ = _python.exported()
+__all__ = sorted(_python.exported() + _frames.__all__)

@@ -4,9 +4,11 @@ from ._krstv import *
 from ._krstv import __version__ as __version__
 from ._krstv import format as format
 from ._documents import *
+from ._frames import *
 
 __all__ = [
     "CheckResult",
+    "CheckedArray",
     "DefinitionError",
     "DefinitionWarning",
     "KeyMapping",
@@ -22,10 +24,13 @@ __all__ = [
     "SystemVariable",
     "UserDefinedVariable",
     "Value",
+    "ValueCheckError",
+    "ValueCheckProblem",
     "ValueContainer",
     "ValueType",
     "ValueUpdate",
     "check",
+    "check_array",
     "check_definitions",
     "check_properties",
     "check_text",
@@ -38,6 +43,7 @@ __all__ = [
     "definitions_schema",
     "dump_definitions",
     "dump_values",
+    "from_dataframe",
     "get_default_locale",
     "get_text",
     "is_format_valid",
@@ -50,6 +56,7 @@ __all__ = [
     "set_default_locale",
     "set_text",
     "system_kinds",
+    "to_dataframe",
     "total_order",
     "values_schema",
 ]

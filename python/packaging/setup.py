@@ -20,6 +20,8 @@ setup(
     python_requires="==" + os.environ["KRSTV_PYTHON"] + ".*",
     packages=["krstv"],
     package_data={"krstv": ["*.so", "*.so.*", "*.pyi", "py.typed", "schema/*.json"]},
+    # check_array, to_dataframe and from_dataframe import them when called.
+    extras_require={"frames": ["numpy", "pandas"]},
     zip_safe=False,
     distclass=PrebuiltExtension,
 )

@@ -226,6 +226,7 @@ void BindContainers(py::module_& m);
 void BindChecking(py::module_& m);
 void BindDocuments(py::module_& m);
 void BindCollection(py::module_& m);
+void BindArrays(py::module_& m);
 
 }  // namespace KRStvPy
 

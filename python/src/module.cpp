@@ -182,4 +182,5 @@ PYBIND11_MODULE(_krstv, m) {
     KRStvPy::BindChecking(m);
     KRStvPy::BindDocuments(m);
     KRStvPy::BindCollection(m);
+    KRStvPy::BindArrays(m);
 }

@@ -11,7 +11,7 @@ import textwrap
 import pytest
 
 import krstv
-from krstv import _documents, _krstv
+from krstv import _documents, _frames, _krstv
 
 PACKAGE = pathlib.Path(krstv.__file__).resolve().parent
 
@@ -33,14 +33,14 @@ def stub_public_names() -> set[str]:
 
 def test_all_the_stubs_and_the_extension_agree() -> None:
     public = {n for n in vars(_krstv) if not n.startswith("_")}
-    documents = set(_documents.__all__)
+    documents = set(_documents.__all__) | set(_frames.__all__)
     assert sorted(krstv.__all__) == krstv.__all__
     assert krstv.__all__ == stub_all()
     assert set(krstv.__all__) - documents == public - {"format"} == stub_public_names() - {"format"}
     assert documents <= set(krstv.__all__) and not documents & public
     assert "format" in public and "format" in stub_public_names()
     for name in krstv.__all__:
-        source = _documents if name in documents else _krstv
+        source = _documents if name in _documents.__all__ else _frames if name in documents else _krstv
         assert getattr(krstv, name) is getattr(source, name)
 
 
@@ -52,7 +52,7 @@ def test_star_import_keeps_the_builtins_and_brings_no_typing_names() -> None:
     for name in ("Optional", "Union", "Native", "_dt", "datetime", "typing", "enum"):
         assert not hasattr(krstv, name), name
     assert {n for n in vars(krstv) if not n.startswith("__")} == (
-        set(krstv.__all__) | {"format", "_krstv", "_python", "_documents"})
+        set(krstv.__all__) | {"format", "_krstv", "_python", "_documents", "_frames"})
 
 
 @pytest.mark.parametrize("member,shown", [

@@ -5,6 +5,7 @@ TESTS = "^(KRStvJsonTest|KRStvJsonFileTest|KRStvJsonClosureTest)$"
 
 WRITER = "json/src/KRStvJsonWriter.cpp"
 TEXT = "json/src/KRStvJsonText.cpp"
+CODEC = "json/src/codec/KRStvUtf8.cpp"
 FILE = "json/src/KRStvJsonFilePosix.cpp"
 
 FAULTS = [
@@ -27,13 +28,12 @@ FAULTS = [
     ("writer: mapping form not in value-handle order", WRITER,
      [("if (a.m_hstvValue != b.m_hstvValue) {", "if (false) {")], False),
     # texts and numbers
-    ("escape: backslash written raw", TEXT,
+    ("escape: backslash written raw", CODEC,
      [('out->append("\\\\\\\\");', 'out->append("\\\\");')], False),
-    ("escape: U+001F written raw", TEXT,
+    ("escape: U+001F written raw", CODEC,
      [("static_cast<unsigned char>(c) < 0x20", "static_cast<unsigned char>(c) < 0x1F")], False),
-    ("escape: lone surrogate written as U+FFFD", TEXT,
-     [("            } else {\n                AppendEscape(out, unit);",
-       "            } else {\n                AppendUtf8(out, 0xFFFD);")], False),
+    ("escape: lone surrogate written as U+FFFD", CODEC,
+     [("AppendEscape(out, cp);", "AppendUtf8(out, 0xFFFD);")], False),
     ("number: -0 written as 0", TEXT,
      [("    } else {\n        char buffer[32];",
        "    } else if (value == 0) {\n        out->push_back('0');\n    } else {\n        char buffer[32];")],

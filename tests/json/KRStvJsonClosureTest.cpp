@@ -259,7 +259,7 @@ public:
         for (int i = 0; i < length; ++i) {
             const std::uint32_t unit = kUnits[Int(0, std::size(kUnits) - 1)];
             // A lone high surrogate right before a lone low one is written as a pair's escapes
-            // (ALoneHighSurrogateBeforeALoneLowOneReadsBack); left out here.
+            // (ALoneHighSurrogateBeforeALoneLowOneReadsBackAsThePair); left out here.
             if (sizeof(wchar_t) == 4 && unit >= 0xDC00 && unit <= 0xDFFF && !text.empty() &&
                 text.back() >= 0xD800 && text.back() <= 0xDBFF) {
                 continue;
@@ -482,14 +482,28 @@ TEST(KRStvJsonClosureTest, EveryEdgeOfADefinitionReadsBack) {
     }
 }
 
-// Where wchar_t holds code points, U+DBFF then U+DC00 are two lone surrogates, which the writer
-// writes as two escapes; JSON reads those as one pair.
-TEST(KRStvJsonClosureTest, ALoneHighSurrogateBeforeALoneLowOneReadsBack) {
+// The one text JSON cannot hold: where wchar_t holds code points, U+DBFF then U+DC00 are two
+// lone surrogates, which the writer writes as two escapes, and JSON reads those as the pair's one
+// character U+10FC00 (where wchar_t is UTF-16 the two units are that character already). Every
+// other text reads back unchanged.
+TEST(KRStvJsonClosureTest, ALoneHighSurrogateBeforeALoneLowOneReadsBackAsThePair) {
+    const std::wstring lone{static_cast<wchar_t>(0xDBFF), static_cast<wchar_t>(0xDC00)};
     KRStvStorageVariableContainer stvs;
     stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
-        Stv::Properties(std::wstring{static_cast<wchar_t>(0xDBFF), static_cast<wchar_t>(0xDC00)},
-                        L"", static_cast<Stv::EScope>(1), Stv::eVtInt, true, true)));
-    ExpectDefinitionsClosed(stvs, "a lone high surrogate before a lone low one");
+        Stv::Properties(lone, L"", static_cast<Stv::EScope>(1), Stv::eVtInt, true, true)));
+    const std::string document = KRStvJsonWriter::WriteDefinitions(stvs);
+    EXPECT_NE(document.find("\"name\": \"\\uDBFF\\uDC00\""), std::string::npos)
+        << ShowDocument(document);
+    KRStvStorageVariableContainer back;
+    std::vector<KRStvJsonProblem> problems;
+    ASSERT_TRUE(KRStvJsonReader::ReadDefinitions(document, &back, &problems))
+        << ShowProblems(problems);
+    EXPECT_TRUE(problems.empty()) << ShowProblems(problems);
+    const std::vector<std::int32_t> handles = back.GetStvHandles();
+    ASSERT_EQ(handles.size(), 1u);
+    const std::wstring expected =
+        sizeof(wchar_t) == 4 ? std::wstring(1, static_cast<wchar_t>(0x10FC00)) : lone;
+    EXPECT_TRUE(back.GetStv(handles[0])->GetName() == expected);
 }
 
 TEST(KRStvJsonClosureTest, DuplicateNamesReadBackAmongEveryKind) {
