@@ -48,7 +48,8 @@ plain: deps
 	done
 
 # The reference documentation of the public headers in build/docs/html, the guide as its main
-# page. Any warning fails it (after all are listed), an undocumented public name among them.
+# page, and that of the Python package (Sphinx, docs/python/) in build/docs/html/python. Any
+# warning fails it (after all are listed), an undocumented public name among them.
 docs: deps
 	@echo "=== docs ==="
 	@rm -rf build/docs
@@ -64,6 +65,12 @@ docs: deps
 	          if [ ! -d "$$i" ]; then i=$$(dirname "$$i"); fi; \
 	          echo "STRIP_FROM_PATH += $$i"; echo "STRIP_FROM_INC_PATH += $$i"; \
 	      done; } | doxygen -
+	@echo "=== docs: Python ==="
+	cmake --preset release
+	cmake --build --preset release --target krstv_python
+	env -u LD_LIBRARY_PATH PYTHONPATH=build/release/python PYTHONDONTWRITEBYTECODE=1 \
+	    /usr/bin/python3 -m sphinx -b html -E -W --keep-going -q -d build/docs/python-doctrees \
+	    docs/python build/docs/html/python
 
 # The reference as it was written and as a browser shows it: every page read for escaped markup,
 # dead anchors and missing headers, then the guide, the search, the class index and one class

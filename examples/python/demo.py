@@ -13,7 +13,7 @@ from __future__ import annotations
 import os
 import sys
 import time
-from typing import BinaryIO, Iterator, NamedTuple
+from typing import BinaryIO, Iterator, NamedTuple, cast
 
 import krstv
 
@@ -34,16 +34,6 @@ TEXTS = {
 
 LINE_LIMIT = 64 * 1024
 ECHO_CHARS = 32
-VALUE_TYPE_NAMES = {
-    krstv.ValueType.BOOL: "bool",
-    krstv.ValueType.INT: "int",
-    krstv.ValueType.DOUBLE: "double",
-    krstv.ValueType.STRING: "string",
-    krstv.ValueType.TIME: "time",
-    krstv.ValueType.DURATION: "duration",
-    krstv.ValueType.STRING_FREE: "string-free",
-    krstv.ValueType.INT_OR_NONE: "int-or-none",
-}
 RESULT_NAMES = {
     krstv.CheckResult.ACCEPTED: "accepted",
     krstv.CheckResult.NOT_ALLOWED: "refused: not allowed",
@@ -113,17 +103,17 @@ def print_table(header: list[str], rows: list[list[str]]) -> None:
 
 
 def kind_name(stv: krstv.StorageVariable) -> str:
-    if isinstance(stv, krstv.SystemVariable):
-        return f"system {stv.kind}"
-    if isinstance(stv, krstv.PhysStreamVariable):
-        return "phys stream"
-    if isinstance(stv, krstv.StreamVariable):
-        return f"stream {stv.stream_type}"
-    return "user-defined"
+    kind = stv.stv_kind
+    if kind == krstv.StvKind.SYSTEM:  # a system variable's kind attribute is its system kind
+        return f"system {cast(krstv.SystemVariable, stv).kind}"
+    if kind == krstv.StvKind.STREAM:
+        return f"stream {cast(krstv.StreamVariable, stv).stream_type}"
+    return "phys stream" if kind == krstv.StvKind.PHYS_STREAM else "user-defined"
 
 
 def value_type_name(vt: int) -> str:
-    return VALUE_TYPE_NAMES.get(krstv.ValueType(vt), "invalid")
+    """The library's name of the value type ("string-free")."""
+    return krstv.ValueType(vt).text
 
 
 def number(x: float) -> str:
@@ -238,7 +228,7 @@ def lines_of(stream: BinaryIO) -> Iterator[bytes]:
         yield raw[:-1] if raw.endswith(b"\n") else raw
 
 
-def read_inputs(stream: BinaryIO, by_name: dict[str, int]) -> tuple[list[Input], int]:
+def read_inputs(stream: BinaryIO, stvs: krstv.StorageVariableContainer) -> tuple[list[Input], int]:
     """name=value lines; returns the inputs and how many lines could not be read."""
     inputs: list[Input] = []
     unread = 0
@@ -260,12 +250,14 @@ def read_inputs(stream: BinaryIO, by_name: dict[str, int]) -> tuple[list[Input],
         if not line.strip(" \t") or line.startswith("#"):
             continue
         name, eq, text = line.partition("=")
+        # A name held twice means its lowest handle, as a values document means it.
+        handles = stvs.find(name) if eq else []
         if not eq:
             report(number, f"skipped: no '=' in {echo(line)}")
-        elif name not in by_name:
+        elif not handles:
             report(number, f"skipped: unknown variable {echo(name)}")
         else:
-            inputs.append(Input(number, by_name[name], text))
+            inputs.append(Input(number, handles[0], text))
     return inputs, unread
 
 
@@ -323,11 +315,8 @@ def main(argv: list[str]) -> int:
         stvs = krstv.StorageVariableContainer()
         create_variables(stvs)
         print_variables(stvs)
-        by_name: dict[str, int] = {}
-        for h, stv in stvs.items():
-            by_name.setdefault(stv.name, h)
         with stream:
-            inputs, unread = read_inputs(stream, by_name)
+            inputs, unread = read_inputs(stream, stvs)
         check_keep_and_format(stvs, inputs)
     finally:
         for registration in registrations:

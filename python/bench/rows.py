@@ -18,7 +18,8 @@ def main(path: str) -> None:
     rows = []
     for n in sizes("test_krstv_bulk"):
         ours, plain = per_text(f"test_krstv_bulk[{n}]"), per_text(f"test_plain_python[{n}]")
-        factor = 2 if n == 1000 else 1
+        # The goals: 2x plain Python at 10**3 texts, 2.5x at 10**5, faster at the others.
+        factor = {1000: 2, 100_000: 2.5}.get(n, 1)
         rows.append((f"check_texts, {n:,} texts in one call", ours, "plain Python", plain,
                      f"≥ {factor}× faster than plain Python" if factor > 1
                      else "faster than plain Python",

@@ -19,6 +19,7 @@ __all__ = [
     "StorageVariable",
     "StorageVariableContainer",
     "StreamVariable",
+    "StvKind",
     "SystemKindRegistration",
     "SystemVariable",
     "UserDefinedVariable",
@@ -56,5 +57,6 @@ __all__ = [
     "set_text",
     "system_kinds",
     "to_dataframe",
+    "total_order",
     "values_schema",
 ]

@@ -38,7 +38,7 @@ class Problem(_NamedTuple):
     """One problem of a document: where (line, column, JSON pointer) and why.
 
     ``line`` and ``column`` are 1-based, the column counted in characters of the line; both are
-    0 for a problem without a position (an empty document, or ``check_properties``).
+    0 for a problem without a position (those of ``check_properties``).
     """
 
     line: int
@@ -50,6 +50,21 @@ class Problem(_NamedTuple):
     def __str__(self) -> str:
         """ "line 14, column 17, /variables/3/range: ...", as the library shows a problem."""
         return _krstv._problem_text(*self)
+
+
+Problem.line.__doc__ = "The line of the document where the problem is, from 1; 0 without one."
+Problem.column.__doc__ = (
+    "The column within the line, from 1, counted in characters (not bytes); 0 without a position."
+)
+Problem.pointer.__doc__ = (
+    'The JSON pointer of the offending value ("/variables/3/range"): of its object for a missing '
+    'field, of the key for an unknown one, "" for the document as a whole.'
+)
+Problem.severity.__doc__ = (
+    '"error" (the document is refused) or "warning" (it is read, but a definition will not do '
+    "what it seems to)."
+)
+Problem.message.__doc__ = "What is wrong, in the library's words."
 
 
 class DefinitionError(ValueError):
@@ -80,6 +95,13 @@ def _document(source: _Source) -> bytes:
         with open(_os.fspath(source), "rb") as f:
             return f.read()
     raise TypeError(f"source: expected str, bytes or os.PathLike, got {type(source).__name__}")
+
+
+def _arg(obj: _Any, cls: type, what: str) -> _Any:
+    # The extension would take any object for a container and fail to cast it (RuntimeError).
+    if not isinstance(obj, cls):
+        raise TypeError(f"{what}: expected {cls.__name__}, got {type(obj).__name__}")
+    return obj
 
 
 def _problems(raw: list[tuple[int, int, str, str, str]]) -> list[Problem]:
@@ -113,7 +135,7 @@ def dump_definitions(container: _krstv.StorageVariableContainer) -> str:
     The same container gives the same text; ``load_definitions`` of it gives the same
     definitions field by field.
     """
-    return _krstv._write_definitions(container)
+    return _krstv._write_definitions(_arg(container, _krstv.StorageVariableContainer, "container"))
 
 
 def check_definitions(source: _Source) -> list[Problem]:
@@ -129,7 +151,7 @@ def check_properties(properties: _krstv.Properties) -> list[Problem]:
     what a checker will not enforce: a list on an int, a list of doubles without labels, a
     range on a type that has none, a boolean without its two labels, scope 0.
     """
-    return _problems(_krstv._check_properties(properties))
+    return _problems(_krstv._check_properties(_arg(properties, _krstv.Properties, "properties")))
 
 
 def load_values(
@@ -137,10 +159,26 @@ def load_values(
 ) -> tuple[_krstv.ValueContainer, _krstv.KeyMapping]:
     """The values of a values document read against ``container``, kept by key.
 
-    Each entry's text must be accepted by its variable (``check_text``). The n-th value gets
-    handle n in the new value container, and a key mapping entry (the variable's handle, the
-    entry's key or -1 without one, the value's handle). Raises ``DefinitionError`` on any error.
+    Each entry names a variable of ``container`` by its name; where the container holds the
+    name more than once, its ``nameIndex`` says which (counted in handle order from 0:
+    ``container.find(name)[nameIndex]``), and without one the entry means the lowest handle,
+    with a warning. The
+    entry's text must read as the variable's value type (``check_text`` gives ACCEPTED or
+    NOT_ALLOWED); it is kept as its canonical text, and one that the variable would refuse as
+    input (NOT_ALLOWED: outside its range, not in its list) is kept with a warning. The n-th entry of the document gets handle n in the new
+    ``ValueContainer`` and one ``KeyMapping`` entry (the variable's handle, the entry's
+    ``key`` or -1 without one, the value's handle), so ``mapping[hstv, key]`` finds it. A
+    variable may have one value without a key and one per key.
+
+    All or nothing: an error anywhere (a name no variable has, a ``nameIndex`` beyond the
+    variables of the name, a text that does not read as the type, a key given twice for one
+    variable, a document that breaks the format) raises
+    ``DefinitionError`` with every problem found, and nothing is returned; the warnings of a
+    document that is read are issued as ``DefinitionWarning`` at the caller's line. Raises
+    ``OSError`` when a file cannot be read and ``TypeError`` for a source or container of the
+    wrong type. ``dump_values`` writes the two back.
     """
+    _arg(container, _krstv.StorageVariableContainer, "container")
     document = _document(source)
     values = _krstv.ValueContainer()
     mapping = _krstv.KeyMapping()
@@ -155,7 +193,11 @@ def dump_values(
     mapping: _krstv.KeyMapping,
 ) -> str:
     """The values document of one entry per key mapping entry, in value-handle order."""
-    return _krstv._write_values(container, values, mapping)
+    return _krstv._write_values(
+        _arg(container, _krstv.StorageVariableContainer, "container"),
+        _arg(values, _krstv.ValueContainer, "values"),
+        _arg(mapping, _krstv.KeyMapping, "mapping"),
+    )
 
 
 def _schema(name: str) -> dict[str, _Any]:

@@ -4,7 +4,7 @@ import datetime
 import enum
 from collections.abc import MutableMapping
 from types import TracebackType
-from typing import ClassVar, Iterable, Iterator, Optional, Union
+from typing import ClassVar, Iterable, Iterator, Literal, NoReturn, Optional, TypeVar, Union
 
 _Native = Union[bool, int, float, str, datetime.datetime, datetime.timedelta, None]
 
@@ -12,7 +12,26 @@ __version__: str
 
 def library_version() -> str: ...
 
-class ValueType(enum.IntEnum):
+_E = TypeVar("_E", bound="_Named")
+
+# What every enumeration of the package has (at run time it is set on each of them).
+class _Named(enum.IntEnum):
+    @property
+    def text(self) -> str:
+        """The member as the C++ library and the JSON documents name it: ValueType.STRING_FREE
+        is "string-free", CheckResult.NOT_ALLOWED "not-allowed", StvKind.PHYS_STREAM
+        "physStream"."""
+    @classmethod
+    def from_text(cls: type[_E], text: str) -> _E:
+        """The member that the library names `text` (exactly: case counts); ValueError when
+        none is."""
+
+class ValueType(_Named):
+    """The value type of a definition and of a value (Stv::EValueType; JSON's "valueType":
+    "string-free" is STRING_FREE). INVALID holds any text unchanged; STRING and STRING_FREE
+    hold texts, STRING with a predefined list to check against; INT_OR_NONE is an INT whose
+    -1 means none."""
+
     INVALID = -1
     BOOL = 0
     INT = 1
@@ -24,23 +43,45 @@ class ValueType(enum.IntEnum):
     INT_OR_NONE = 7
 
 # str() and print() of a member show its name (CheckResult.ACCEPTED); f"{m:d}" the number.
-class CheckResult(enum.IntEnum):
+class CheckResult(_Named):
+    """What check_text and check_texts found for a text: ACCEPTED (it reads as the variable's
+    type and the checker takes it), UNREADABLE (it does not read as the type), NOT_ALLOWED (it
+    reads, but the checker refuses it: outside the range, not in the list), NO_VARIABLE (the
+    variable was None)."""
+
     ACCEPTED = 0
     UNREADABLE = 1
     NOT_ALLOWED = 2
     NO_VARIABLE = 3
 
-class PredefType(enum.IntEnum):
+class PredefType(_Named):
+    """Which predefinition of a definition the checker of a DOUBLE uses: NONE, LIST (the
+    predefined numbers with their labels) or RANGE; INVALID is the undefined definition's."""
+
     INVALID = -1
     NONE = 0
     LIST = 2
     RANGE = 3
 
-class ValueUpdate(enum.IntEnum):
+class ValueUpdate(_Named):
+    """How a variable's value is updated (JSON's "update"): DEFAULT for a user-defined
+    variable, SYSTEM and STREAM as system and stream variables set it for themselves,
+    UNDEFINED for the undefined definition."""
+
     UNDEFINED = 0
     DEFAULT = 3
     SYSTEM = 4
     STREAM = 5
+
+class StvKind(_Named):
+    """The kind of a variable (Stv::EStvKind; JSON's "kind": "physStream" is PHYS_STREAM), as
+    var.stv_kind gives it: USER, SYSTEM, STREAM (a stream variable that is not a physical one)
+    and PHYS_STREAM."""
+
+    USER = 0
+    SYSTEM = 1
+    STREAM = 2
+    PHYS_STREAM = 3
 
 class Value:
     """A value type with the canonical text of that type. Immutable; <, <=, >, >= are the
@@ -95,6 +136,25 @@ class Value:
 
 def is_type(type: int, text: str) -> bool: ...
 
+class _TotalOrderKey:
+    @property
+    def value(self) -> Value: ...
+    def __lt__(self, other: _TotalOrderKey) -> bool: ...
+    def __gt__(self, other: _TotalOrderKey) -> bool: ...
+    def __le__(self, other: _TotalOrderKey) -> bool: ...
+    def __ge__(self, other: _TotalOrderKey) -> bool: ...
+
+def total_order(value: Value) -> _TotalOrderKey:
+    """A key for sorted(), min(), max() and list.sort() on values:
+    ``sorted(values, key=krstv.total_order)``. The order of < (the typed order within a type,
+    values of different types by type number), except that every DOUBLE that is NaN sorts
+    after every number and all NaNs are equivalent.
+
+    Use it wherever a NaN may be among the values. < of a NaN is False both ways, as for
+    float, so sorted() without the key leaves the numbers around a NaN unsorted; with it the
+    numbers come in order and the NaNs last, and equal values keep their order (sorted() is
+    stable). Without NaNs both orders are the same."""
+
 class _Definition:
     """The fields of a definition.
 
@@ -124,6 +184,13 @@ class _Definition:
     precision: int
     scientific: bool
     format: str
+    # The JSON documents' names of format, predefined_doubles and value_update: the same fields.
+    mask: str
+    predefined_numbers: list[float]
+    @property
+    def update(self) -> ValueUpdate: ...
+    @update.setter
+    def update(self, value: int) -> None: ...
     @property
     def value_type(self) -> ValueType: ...
     @value_type.setter
@@ -147,6 +214,7 @@ class Properties(_Definition):
 
     editable: bool
     _fields: ClassVar[tuple[str, ...]]
+    _json_names: ClassVar[dict[str, str]]
     __hash__: ClassVar[None]  # type: ignore[assignment]
     def __init__(
         self,
@@ -166,13 +234,18 @@ class Properties(_Definition):
         predefined_strings: Optional[list[str]] = None,
         predefined_doubles: Optional[list[float]] = None,
         range: Optional[tuple[float, float]] = None,
+        mask: Optional[str] = None,
+        update: Optional[int] = None,
+        predefined_numbers: Optional[list[float]] = None,
     ) -> None:
         """With none of the arguments before value_update: the undefined definition
         (value_update UNDEFINED, predef_type INVALID). Otherwise value_update DEFAULT and
         predef_type NONE, and: without unit, precision, scientific and format, no unit and for
         a TIME or DURATION the default mask of the default locale in force now; with any of
         them the notation as given (precision -1, scientific False, the empty mask when not
-        given). value_update, predef_type, the lists and range are set last."""
+        given). value_update, predef_type, the lists and range are set last. mask, update and
+        predefined_numbers are the JSON documents' names of format, value_update and
+        predefined_doubles; giving one field by both names is a TypeError."""
     def __eq__(self, other: object) -> bool: ...
 
 class StorageVariable(_Definition):
@@ -182,11 +255,18 @@ class StorageVariable(_Definition):
     every use raises ValueError. repr() shows the class, name, value type, handle (None while
     free) and whether it has left. Not picklable or copyable (TypeError): it has identity."""
 
+    # Made only as one of the four kinds (UserDefinedVariable(...), create_...): the class
+    # itself has no constructor (TypeError), which the argument no call can give says.
+    def __init__(self, *, construct_one_of_the_subclasses: NoReturn) -> None: ...
     @property
     def editable(self) -> bool: ...
     @property
     def visible(self) -> bool: ...
     properties: Properties
+    @property
+    def stv_kind(self) -> StvKind:
+        """The kind of variable, as the library tells it (a SystemVariable's kind attribute
+        is its system kind, an int)."""
     def is_valid_ascii(self) -> bool: ...
 
 class UserDefinedVariable(StorageVariable):
@@ -211,10 +291,14 @@ def create_user_defined_variable(properties: Properties) -> UserDefinedVariable:
 def create_system_variable(kind: int) -> Optional[SystemVariable]: ...
 def create_all_system_variables() -> list[SystemVariable]: ...
 def system_kinds() -> list[int]: ...
-def create_stream_variable(stream_type: int, properties: Properties) -> StreamVariable: ...
+def create_stream_variable(stream_type: int, properties: Properties) -> StreamVariable:
+    """A new free stream variable of `stream_type` with the definition, made free text
+    (STRING_FREE, update STREAM) whatever the definition says."""
 def create_phys_stream_variable(
     phys_type: str, phys_unit: str, properties: Properties
-) -> PhysStreamVariable: ...
+) -> PhysStreamVariable:
+    """A new free physical stream variable (stream type 3) with the physical type and unit, free
+    text whatever the definition says."""
 def set_text(id: int, text: str) -> None: ...
 def get_text(id: int) -> str: ...
 def remove_text(id: int) -> bool: ...
@@ -224,6 +308,8 @@ class SystemKindRegistration:
     block. Keep it alive while the kind is needed: once it is collected the kind is taken out,
     with a ResourceWarning when it was not closed."""
 
+    # Made only by register_system_kind (TypeError otherwise).
+    def __init__(self, *, made_by_register_system_kind: NoReturn) -> None: ...
     @property
     def kind(self) -> int: ...
     @property
@@ -235,7 +321,7 @@ class SystemKindRegistration:
         exc_type: Optional[type[BaseException]],
         exc: Optional[BaseException],
         tb: Optional[TracebackType],
-    ) -> bool: ...
+    ) -> Literal[False]: ...
 
 def register_system_kind(
     kind: int,
@@ -281,6 +367,7 @@ class StorageVariableContainer(MutableMapping[int, StorageVariable]):
     def sysv_handles(self) -> list[int]: ...
     def strv_handles(self, stream_type: Optional[int] = None) -> list[int]: ...
     def sysv_handle(self, kind: int) -> Optional[int]: ...
+    def find(self, name: str) -> list[int]: ...
 
 class _HandleIterator(Iterator[int]):
     def __next__(self) -> int: ...
@@ -300,9 +387,18 @@ class ValueContainer:
     def handles(self) -> list[int]: ...
 
 class KeyMapping:
-    """(variable handle, value key) -> value handle: km[hstv, key] (KeyError when the pair has
-    no entry); iteration gives the entries (hstv, key, hvalue) as they were when it began;
-    (hstv, key) in km asks for the pair, (hstv, key, hvalue) in km for the entry."""
+    """Where the values of variables are kept by key: entries (hstv, key, hvalue), each the
+    handle of a variable in a StorageVariableContainer, a key of the caller's (any int32; -1
+    where a value has none, as load_values makes it) and the handle of the value in a
+    ValueContainer. A pair (hstv, key) has at most one entry.
+
+    km[hstv, key] is the value handle (KeyError when the pair has no entry); km.get(hstv, key)
+    the same or None. Iteration and entries() give the entries as tuples, as they were when it
+    began, in the order they were added; entries(hstv) those of one variable. (hstv, key) in
+    km asks for the pair, (hstv, key, hvalue) in km for the entry. The mapping only holds
+    handles: deleting a variable or a value leaves its entries, which the caller removes
+    (remove(hstv, key)). dump_values writes one document entry per mapping entry, in
+    value-handle order. Not locked: every call holds the GIL throughout."""
 
     def __init__(self) -> None: ...
     def add(self, hstv: int, key: int, hvalue: int) -> bool: ...
@@ -327,9 +423,13 @@ def check_texts(
 ) -> list[tuple[CheckResult, Optional[str], Optional[str]]]: ...
 def check(var: Optional[StorageVariable], value: Value) -> bool: ...
 def format(var: Optional[StorageVariable], value: Value) -> str: ...
-def is_format_valid(var: Optional[StorageVariable]) -> bool: ...
-def set_default_locale(lcid: int) -> None: ...
-def get_default_locale() -> int: ...
+def is_format_valid(var: Optional[StorageVariable]) -> bool:
+    """Whether the formatter of the variable's value type can show values with its notation
+    (a TIME's or DURATION's mask that it reads, a precision it takes); False for None."""
+def set_default_locale(lcid: int) -> None:
+    """Sets the process's default locale (a Windows LCID such as 0x0409); 0 removes it."""
+def get_default_locale() -> int:
+    """The process's default locale (a Windows LCID), 0 when none is set."""
 
 # The documents' entry points behind krstv._documents.
 def _read_definitions(

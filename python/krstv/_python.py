@@ -11,7 +11,7 @@ from typing import Any
 
 from . import _documents, _krstv
 from ._krstv import CheckResult, PredefType, Properties, StorageVariableContainer
-from ._krstv import ValueType, ValueUpdate
+from ._krstv import StvKind, ValueType, ValueUpdate
 
 
 def _install(cls: type, **attributes: object) -> None:
@@ -29,7 +29,7 @@ def exported() -> list[str]:
 
 # --- Definitions ----------------------------------------------------------------------------
 
-_ENUMS = (ValueType, CheckResult, PredefType, ValueUpdate)
+_ENUMS = (ValueType, CheckResult, PredefType, ValueUpdate, StvKind)
 # The fields a constructor fills by itself from its other arguments; repr names them only
 # where the record differs from what the constructor makes.
 _IMPLIED = ("value_update", "predef_type")
@@ -164,9 +164,29 @@ _abc.MutableMapping.register(StorageVariableContainer)
 # --- Enumerations ---------------------------------------------------------------------------
 
 # str() and print() show the member's name (CheckResult.ACCEPTED), as for a plain Enum;
-# format() with one of int's formats (f"{r:d}") still gives the number.
+# format() with one of int's formats (f"{r:d}") still gives the number. The members' names
+# and texts are the C++ library's (the extension's _texts, by number).
+
+
+def _text(self: _enum.IntEnum) -> str:
+    """The member as the C++ library and the JSON documents name it: ValueType.STRING_FREE is
+    "string-free", CheckResult.NOT_ALLOWED "not-allowed", StvKind.PHYS_STREAM "physStream"."""
+    texts: dict[int, str] = type(self)._texts  # type: ignore[attr-defined]
+    return texts[self.value]
+
+
+def _from_text(cls: Any, text: str) -> Any:
+    """The member that the library names `text` (exactly: case counts); ValueError when none
+    is: ValueType.from_text("string-free") is ValueType.STRING_FREE."""
+    for number, name in cls._texts.items():
+        if name == text:
+            return cls(number)
+    raise ValueError(f"{text!r} names no {cls.__name__}")
+
+
 for _enum_class in _ENUMS:
-    _install(_enum_class, __str__=_enum.Enum.__str__)
+    _install(_enum_class, __str__=_enum.Enum.__str__, text=property(_text),
+             from_text=classmethod(_from_text))
 
 for _name in exported() + ["format"]:
     _obj = getattr(_documents if _name in _documents.__all__ else _krstv, _name)

@@ -41,7 +41,7 @@ inline void ReadText(PyObject* o, std::wstring* out) {
 }
 
 // The IntEnum classes of the module, made once at import; members are looked up by number.
-enum class EEnum { eValueType, eCheckResult, ePredefType, eValueUpdate };
+enum class EEnum { eValueType, eCheckResult, ePredefType, eValueUpdate, eStvKind };
 // The member of `e` with number `n`; the plain int for a number that is no member (which only
 // C++ code can store).
 py::object Member(EEnum e, std::int32_t n);
@@ -210,6 +210,9 @@ struct NotationArgs {
 // variables (there through GetProperties and SetProperties, editable read-only).
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls);
 void DefDefinitionAttributes(py::class_<PyVar>& cls);
+// Replaces the definition of the variable of `v`; one in a container is indexed again under
+// its name (the container finds variables by the name they had when they entered).
+void SetDefinition(const PyVar& v, const Stv::Properties& p);
 
 // The C++ container of a StorageVariableContainer object (TypeError for another object). What
 // is added to it directly has no variable object until it is looked up.

@@ -29,6 +29,12 @@
 #include <typeinfo>
 #endif
 
+// The payload of a value read in place, without the copy GetAsString makes (the library leaves
+// this access struct to the component that needs it; this module defines it here only).
+struct KRStvValueAccess {
+    static const std::wstring& Text(const KRStvValue& value) { return value.m_data.m_str; }
+};
+
 namespace KRStvPy {
 namespace {
 
@@ -103,13 +109,15 @@ py::list CheckAll(const PyVar* var, PyObject* seq) {
     const KRStvStorageVariable* stv = StvOf(var);
     auto out = py::reinterpret_steal<py::list>(Steal(PyList_New(n)));
     PyObject** items = PySequence_Fast_ITEMS(seq);
+    const KRStvValueCheckerContainer* checker = KRStvValueCheckerContainer::Instance();
     std::wstring text;
+    std::wstring display;
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* item = items[i];
         ReadText(item, &text);
         KRStvValue value;
-        const Stv::ECheckResult result =
-            KRStvValueCheckerContainer::Instance()->CheckText(stv, text, &value);
+        // The display text comes from the same reading (the text is not parsed again).
+        const Stv::ECheckResult result = checker->CheckText(stv, text, &value, &display);
         // Owned by the list at once, so that an error leaves nothing behind; a tuple with
         // empty places is released as any other.
         PyObject* row = Steal(PyTuple_New(3));
@@ -118,18 +126,15 @@ py::list CheckAll(const PyVar* var, PyObject* seq) {
         PyObject* canonical = nullptr;
         if (!IsRead(result)) {
             canonical = Py_NewRef(Py_None);
-        } else if (const std::wstring read = value.GetAsString();
+        } else if (const std::wstring& read = KRStvValueAccess::Text(value);
                    read == text && PyUnicode_CheckExact(item)) {
             canonical = Py_NewRef(item);
         } else {
             canonical = StrOf(read);
         }
         PyTuple_SET_ITEM(row, 1, canonical);
-        PyTuple_SET_ITEM(
-            row, 2,
-            result == Stv::eCheckAccepted
-                ? StrOf(KRStvValueFormatterContainer::Instance()->Format(0, stv, value))
-                : Py_NewRef(Py_None));
+        PyTuple_SET_ITEM(row, 2,
+                         result == Stv::eCheckAccepted ? StrOf(display) : Py_NewRef(Py_None));
         PyObject_GC_UnTrack(row);
     }
     return out;
@@ -474,10 +479,22 @@ void BindChecking(py::module_& m) {
           "Reads `text` as the variable's value type and checks it: (result, value), the value "
           "only when the text reads as the type. None for `var` gives NO_VARIABLE.");
     m.def("check_texts", &CheckTexts, py::arg("var"), py::arg("texts"),
-          "check_text and format for many texts in one call: `texts` is any iterable of str "
-          "(read once); a list of one row a text, (result, canonical text or None when "
-          "unreadable, display text or None when not accepted). The rows are tuples the "
-          "collector does not track.");
+          "check_text and format for many texts in one call, each text read once for both.\n\n"
+          "`texts` is a list or tuple of str, or any other iterable of str, which is read "
+          "once into a list first (a str or bytes is no iterable of texts: TypeError, as for "
+          "any item that is no str). The result has one row a text, in the texts' order: a "
+          "tuple (result, canonical, display) where\n\n"
+          "- result is the CheckResult, as check_text gives it;\n"
+          "- canonical is the canonical text of what the text reads as (Value.text of "
+          "check_text's value) for ACCEPTED and NOT_ALLOWED, None for UNREADABLE and "
+          "NO_VARIABLE; a text that is its own canonical text is handed back as the very same "
+          "str when it is exactly a str;\n"
+          "- display is what format(var, value) shows for ACCEPTED, None otherwise.\n\n"
+          "None for `var` gives (NO_VARIABLE, None, None) for every text. No Python code runs "
+          "while the rows are made (the collector is off for the call), so the variable cannot "
+          "leave its container in between; the rows are tuples the collector does not track. "
+          "Use it for batches: it costs a fraction of check_text and format called per text "
+          "(docs/bench.md).");
     m.def(
         "check",
         [](const PyVar* var, const KRStvValue& value) {

@@ -448,7 +448,16 @@ void BindContainers(py::module_& m) {
                                        static_cast<Stv::ETypeSysv>(kind.value)))
                                  : std::nullopt;
             },
-            py::arg("kind"));
+            py::arg("kind"))
+        .def(
+            "find",
+            [](const C& c, const Text& name) { return c.Container().GetHstvsByName(name.s); },
+            py::arg("name"),
+            "The handles of the variables named `name` (exactly: case counts), ascending; [] "
+            "when none is. A name may be held more than once (a definitions document refuses "
+            "that, a container does not); find(name)[0] is the lowest handle, the one a values "
+            "document means by the name. A variable renamed while in the container is found by "
+            "its new name.");
     RefusePickling(container);
 
     using V = KRStvValueContainer;

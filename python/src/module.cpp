@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -30,37 +31,44 @@ namespace {
 
 struct EnumInfo {
     const char* name;
-    std::vector<std::pair<const char*, std::int32_t>> members;
+    // The library's name of a number ("string-free"), null for a number without one.
+    const wchar_t* (*nameOf)(std::int32_t);
+    std::vector<std::pair<std::string, std::int32_t>> members;
 };
 
-// The numbers are those of the C++ enumerations.
-const std::array<EnumInfo, 4>& Infos() {
-    static const std::array<EnumInfo, 4> infos = {{
-        {"ValueType",
-         {{"INVALID", Stv::eVtInvalid},
-          {"BOOL", Stv::eVtBool},
-          {"INT", Stv::eVtInt},
-          {"DOUBLE", Stv::eVtDouble},
-          {"STRING", Stv::eVtString},
-          {"TIME", Stv::eVtTime},
-          {"DURATION", Stv::eVtDuration},
-          {"STRING_FREE", Stv::eVtStringFree},
-          {"INT_OR_NONE", Stv::eVtIntOrNone}}},
-        {"CheckResult",
-         {{"ACCEPTED", Stv::eCheckAccepted},
-          {"UNREADABLE", Stv::eCheckUnreadable},
-          {"NOT_ALLOWED", Stv::eCheckNotAllowed},
-          {"NO_VARIABLE", Stv::eCheckNoVariable}}},
-        {"PredefType",
-         {{"INVALID", Stv::ePredefTypeInvalid},
-          {"NONE", Stv::ePredefTypeNone},
-          {"LIST", Stv::ePredefTypeList},
-          {"RANGE", Stv::ePredefTypeRange}}},
-        {"ValueUpdate",
-         {{"UNDEFINED", Stv::eValueUpdateUndefined},
-          {"DEFAULT", Stv::eValueUpdateDefault},
-          {"SYSTEM", Stv::eValueUpdateSystem},
-          {"STREAM", Stv::eValueUpdateStream}}},
+// Python's name of a member from the library's: upper case, "_" between words
+// ("string-free" STRING_FREE, "physStream" PHYS_STREAM).
+std::string PythonName(const wchar_t* name) {
+    std::string out;
+    for (const wchar_t* p = name; *p != L'\0'; ++p) {
+        if (*p == L'-' || (*p >= L'A' && *p <= L'Z' && p != name)) {
+            out += '_';
+        }
+        if (*p != L'-') {
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        }
+    }
+    return out;
+}
+
+// The members are the numbers the library names, with Python's spelling of its names; the
+// numbers of every enumeration lie within these bounds.
+constexpr std::int32_t kLowestMember = -1;
+constexpr std::int32_t kHighestMember = 63;
+
+template <class E, const wchar_t* (*Name)(E) noexcept>
+const wchar_t* NameOf(std::int32_t n) {
+    return Name(static_cast<E>(n));
+}
+
+// In the order of EEnum.
+std::array<EnumInfo, 5>& Infos() {
+    static std::array<EnumInfo, 5> infos = {{
+        {"ValueType", &NameOf<Stv::EValueType, &Stv::GetValueTypeName>, {}},
+        {"CheckResult", &NameOf<Stv::ECheckResult, &Stv::GetCheckResultName>, {}},
+        {"PredefType", &NameOf<Stv::EPredefType, &Stv::GetPredefTypeName>, {}},
+        {"ValueUpdate", &NameOf<Stv::EValueUpdate, &Stv::GetValueUpdateName>, {}},
+        {"StvKind", &NameOf<Stv::EStvKind, &Stv::GetStvKindName>, {}},
     }};
     return infos;
 }
@@ -73,7 +81,7 @@ struct MemberTable {
     std::int32_t lowest = 0;
     std::vector<PyObject*> slots;
 };
-std::array<MemberTable, 4> g_members;
+std::array<MemberTable, 5> g_members;
 
 PyObject* Find(EEnum e, std::int32_t n) {
     const MemberTable& table = g_members[static_cast<std::size_t>(e)];
@@ -109,10 +117,16 @@ std::int32_t Checked(EEnum e, std::int32_t n) {
 void MakeEnums(py::module_& m) {
     const py::object intEnum = py::module_::import("enum").attr("IntEnum");
     for (std::size_t i = 0; i < Infos().size(); ++i) {
-        const EnumInfo& info = Infos()[i];
+        EnumInfo& info = Infos()[i];
+        info.members.clear();
         py::list members;
-        for (const auto& [name, number] : info.members) {
-            members.append(py::make_tuple(name, number));
+        py::dict texts;  // the library's names by number, for the members' text
+        for (std::int32_t n = kLowestMember; n <= kHighestMember; ++n) {
+            if (const wchar_t* name = info.nameOf(n)) {
+                info.members.emplace_back(PythonName(name), n);
+                members.append(py::make_tuple(info.members.back().first, n));
+                texts[py::int_(n)] = ToStr(name);
+            }
         }
         py::object cls = intEnum(info.name, members, py::arg("module") = "krstv",
                                  py::arg("qualname") = info.name);
@@ -126,8 +140,9 @@ void MakeEnums(py::module_& m) {
             nullptr);
         for (const auto& [name, number] : info.members) {
             table.slots[static_cast<std::size_t>(number - table.lowest)] =
-                py::object(cls.attr(name)).release().ptr();
+                py::object(cls.attr(name.c_str())).release().ptr();
         }
+        cls.attr("_texts") = texts;
         m.attr(info.name) = cls;
     }
 }

@@ -2,6 +2,9 @@
 #include "KRStvPy.h"
 #include "KRStvPyArgs.h"
 
+#include <array>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,25 @@ std::vector<std::wstring> WideTexts(const std::vector<Text>& texts) {
     return out;
 }
 
+// The names the JSON documents give the fields where Python's differ (JSON's camelCase aside):
+// each is a second name of the same field, as a keyword of Properties() and as an attribute.
+constexpr std::array<std::pair<const char*, const char*>, 3> kJsonNames = {{
+    {"update", "value_update"},
+    {"predefined_numbers", "predefined_doubles"},
+    {"mask", "format"},
+}};
+
+// The one value of a field that has two names; TypeError when both are given.
+template <class T>
+std::optional<T> Either(std::optional<T> a, std::optional<T> b, const char* aName,
+                        const char* bName) {
+    if (a && b) {
+        throw py::type_error(std::string("Properties(): ") + aName + " and " + bName +
+                             " are two names of one field; pass one of them");
+    }
+    return a ? std::move(a) : std::move(b);
+}
+
 template <class T>
 struct Tag {
     using type = T;
@@ -69,10 +91,9 @@ struct OnVariable {
         }
         cls.def_property(name, getter, [set, name, expected](PyVar& v, const py::object& o) {
             A a = Arg<A>(o, name, expected);
-            KRStvStorageVariable* stv = v.Get();
-            Stv::Properties p = stv->GetProperties();
+            Stv::Properties p = v.Get()->GetProperties();
             set(p, std::move(a));
-            stv->SetProperties(p);
+            SetDefinition(v, p);
         });
     }
 };
@@ -161,14 +182,39 @@ void DefAll(typename On::Cls& cls, bool variable, py::list* fields) {
 
 }  // namespace
 
+void SetDefinition(const PyVar& v, const Stv::Properties& p) {
+    KRStvStorageVariable* stv = v.Get();
+    const bool renamed = p.m_strName != stv->GetName();
+    stv->SetProperties(p);
+    if (renamed && !v.m_owned) {
+        // Stored again under its own handle, the container indexes its new name.
+        v.m_state->m_container.SetStv(v.m_h, stv);
+    }
+}
+
+// The JSON names as attributes: the very properties of the fields they name.
+template <class Cls>
+void DefJsonNames(Cls& cls) {
+    for (const auto& [json, name] : kJsonNames) {
+        cls.attr(json) = cls.attr(name);
+    }
+}
+
 void DefDefinitionAttributes(py::class_<Stv::Properties>& cls) {
     py::list fields;
     DefAll<OnProperties>(cls, false, &fields);
+    DefJsonNames(cls);
     cls.attr("_fields") = py::tuple(fields);
+    py::dict names;
+    for (const auto& [json, name] : kJsonNames) {
+        names[json] = name;
+    }
+    cls.attr("_json_names") = names;
 }
 
 void DefDefinitionAttributes(py::class_<PyVar>& cls) {
     DefAll<OnVariable>(cls, true, nullptr);
+    DefJsonNames(cls);
 }
 
 void BindProperties(py::module_& m) {
@@ -198,7 +244,13 @@ void BindProperties(py::module_& m) {
                     std::optional<Int32> valueUpdate, std::optional<Int32> predefType,
                     std::optional<std::vector<Text>> strings,
                     std::optional<std::vector<double>> doubles,
-                    std::optional<std::pair<double, double>> range) {
+                    std::optional<std::pair<double, double>> range, std::optional<Text> mask,
+                    std::optional<Int32> update, std::optional<std::vector<double>> numbers) {
+            format = Either(std::move(format), std::move(mask), "format", "mask");
+            valueUpdate =
+                Either(std::move(valueUpdate), std::move(update), "value_update", "update");
+            doubles = Either(std::move(doubles), std::move(numbers), "predefined_doubles",
+                             "predefined_numbers");
             const std::optional<std::int32_t> digits =
                 precision ? std::optional<std::int32_t>(precision->Get("precision")) : std::nullopt;
             const NotationArgs notation{std::move(unit), digits, scientific, std::move(format)};
@@ -244,7 +296,8 @@ void BindProperties(py::module_& m) {
         py::arg("editable") = py::none(), py::arg("other_values_allowed") = py::none(),
         py::arg("value_update") = py::none(), py::arg("predef_type") = py::none(),
         py::arg("predefined_strings") = py::none(), py::arg("predefined_doubles") = py::none(),
-        py::arg("range") = py::none(),
+        py::arg("range") = py::none(), py::arg("mask") = py::none(), py::arg("update") = py::none(),
+        py::arg("predefined_numbers") = py::none(),
         "With none of name, description, scope, value_type, unit, precision, scientific, "
         "format, editable and other_values_allowed the undefined definition (value_update "
         "UNDEFINED, predef_type INVALID). Otherwise value_update DEFAULT and predef_type NONE, "
@@ -252,7 +305,10 @@ void BindProperties(py::module_& m) {
         "DURATION, the default mask of the default locale in force now (the definition keeps "
         "it when the locale changes later); with any of them the notation as given "
         "(precision -1, scientific False, the empty mask when not given). value_update, "
-        "predef_type, predefined_strings, predefined_doubles and range are set last.");
+        "predef_type, predefined_strings, predefined_doubles and range are set last.\n\n"
+        "mask, update and predefined_numbers are the JSON documents' names of format, "
+        "value_update and predefined_doubles, as keywords and as attributes; giving one field "
+        "by both its names is a TypeError.");
     DefDefinitionAttributes(cls);
     cls.def("is_valid", &Stv::Properties::IsValid)
         .def("__copy__", [](const Stv::Properties& p) { return p; })

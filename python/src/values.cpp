@@ -445,6 +445,35 @@ void BindValues(py::module_& m) {
         },
         py::arg("type"), py::arg("text"),
         "Whether `text` reads as `type` (the empty text reads as every type).");
+
+    // The key of total_order: a copy of the value, compared by IsLessTotal.
+    struct TotalOrderKey {
+        KRStvValue value;
+    };
+    using K = TotalOrderKey;
+    const auto less = [](const K& a, const K& b) { return a.value.IsLessTotal(b.value); };
+    py::class_<K>(m, "_TotalOrderKey",
+                  "The key total_order gives: compared with another by the total order of "
+                  "values.")
+        .def("__lt__", less, py::is_operator())
+        .def(
+            "__gt__", [less](const K& a, const K& b) { return less(b, a); }, py::is_operator())
+        .def(
+            "__le__", [less](const K& a, const K& b) { return !less(b, a); }, py::is_operator())
+        .def(
+            "__ge__", [less](const K& a, const K& b) { return !less(a, b); }, py::is_operator())
+        .def(
+            "__eq__", [less](const K& a, const K& b) { return !less(a, b) && !less(b, a); },
+            py::is_operator())
+        .def_property_readonly("value", [](const K& k) { return k.value; });
+    m.def(
+        "total_order", [](const KRStvValue& value) { return K{value}; }, py::arg("value"),
+        "A key for sorted(), min(), max() and list.sort() on values: "
+        "sorted(values, key=krstv.total_order). The typed order of <, except that every DOUBLE "
+        "that is NaN sorts after every number, and all NaNs are equivalent; values of different "
+        "types sort by type number. Use it where a NaN may be among the values: < of a NaN is "
+        "False both ways, as for float, and sorted() with it gives an order that depends on "
+        "where the NaN stood.");
 }
 
 }  // namespace KRStvPy

@@ -42,19 +42,16 @@ KRStvStorageVariable* PyVar::Get() const {
 }
 
 std::unique_ptr<PyVar> MakeWrapper(KRStvStorageVariable* stv) {
-    KRStvStorageVariableTypesConstVisitor visitor(true);
-    stv->Accept(&visitor);
-    const KRStvStorageVariableTypesConst& types = visitor.m_types;
-    if (types.m_pSysv != nullptr) {
-        return std::make_unique<PySysv>();
+    switch (Stv::GetStvKind(*stv)) {
+        case Stv::eStvKindSystem:
+            return std::make_unique<PySysv>();
+        case Stv::eStvKindPhysStream:
+            return std::make_unique<PyPhysStrv>();
+        case Stv::eStvKindStream:
+            return std::make_unique<PyStrv>();
+        default:
+            return std::make_unique<PyUdv>();
     }
-    if (types.m_pPhysStrv != nullptr) {
-        return std::make_unique<PyPhysStrv>();
-    }
-    if (types.m_pStrv != nullptr) {
-        return std::make_unique<PyStrv>();
-    }
-    return std::make_unique<PyUdv>();
 }
 
 py::object Own(KRStvStorageVariable* stv) {
@@ -117,12 +114,13 @@ py::str Repr(py::handle self) {
         KRStvStorageVariable* stv = v->Get();
         name = stv->GetName();
         valueType = stv->GetValueType();
-        KRStvStorageVariableTypesConstVisitor visitor(true);
-        stv->Accept(&visitor);
-        if (visitor.m_types.m_pSysv != nullptr) {
-            kind = " kind=" + std::to_string(visitor.m_types.m_pSysv->GetTypeSysv());
-        } else if (visitor.m_types.m_pStrv != nullptr) {
-            kind = " stream_type=" + std::to_string(visitor.m_types.m_pStrv->GetStrvType());
+        const Stv::EStvKind stvKind = Stv::GetStvKind(*stv);
+        if (stvKind == Stv::eStvKindSystem) {
+            kind = " kind=" +
+                   std::to_string(static_cast<const KRStvSystemVariable*>(stv)->GetTypeSysv());
+        } else if (stvKind == Stv::eStvKindStream) {
+            kind = " stream_type=" +
+                   std::to_string(static_cast<const KRStvStreamVariable*>(stv)->GetStrvType());
         }
     }
     const py::handle cls = py::type::handle_of(self);
@@ -160,9 +158,14 @@ void BindVariables(py::module_& m) {
             "properties", [](const PyVar& v) { return v.Get()->GetProperties(); },
             [](PyVar& v, const py::object& o) {
                 const Stv::Properties p = Arg<Stv::Properties>(o, "properties", "Properties");
-                v.Get()->SetProperties(p);
+                SetDefinition(v, p);
             },
             "A copy of the definition; assigning replaces it whole.")
+        .def_property_readonly(
+            "stv_kind",
+            [](const PyVar& v) { return Member(EEnum::eStvKind, Stv::GetStvKind(*v.Get())); },
+            "The kind of variable (StvKind.USER, SYSTEM, STREAM or PHYS_STREAM), as the "
+            "library tells it; a system variable's kind attribute is its system kind.")
         .def_property_readonly("visible", [](const PyVar& v) { return v.Get()->IsVisible(); })
         .def("is_valid", [](const PyVar& v) { return v.Get()->IsValid(); })
         .def("is_valid_ascii", [](const PyVar& v) { return v.Get()->IsValidASCII(); })

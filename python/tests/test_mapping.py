@@ -45,6 +45,10 @@ def test_pop_gives_an_object_that_has_left() -> None:
     with pytest.raises(ValueError, match="left its container"):
         gone.name
     assert c.pop(h, None) is None
+    assert c.pop(h, "default") == "default"
+    with pytest.raises(KeyError) as caught:
+        c.pop(h)  # gone, and no default: as a dict's pop
+    assert caught.value.args == (h,)
     c[4], c[2] = udv("four"), udv("two")
     h2, two = c.popitem()
     assert h2 == 2 and list(c) == [4]

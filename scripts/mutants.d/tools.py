@@ -20,8 +20,10 @@ FAULTS = [
     ("position: column off by one", COMMON,
      [("problem.m_lColumn > 0 ? problem.m_lColumn : 1", "problem.m_lColumn > 0 ? problem.m_lColumn + 1 : 1")],
      False),
-    ("position: a problem of the whole document at line 0", COMMON,
-     [("std::to_string(placed ? problem.m_lLine : 1)", "std::to_string(placed ? problem.m_lLine : 0)")],
+    # (A problem without a position is one the reader cannot place in any document now: the
+    # empty document is at 1:1, so a fault in that fallback shows nowhere.)
+    ("position: line off by one", COMMON,
+     [("std::to_string(placed ? problem.m_lLine : 1)", "std::to_string(placed ? problem.m_lLine + 1 : 1)")],
      False),
     ("a warning shown as an error", COMMON,
      [('problem.m_eSeverity == Stv::eJsonWarning ? ": warning: " : ": error: "',
