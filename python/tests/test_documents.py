@@ -6,7 +6,6 @@ import json
 import math
 import pathlib
 import warnings
-from typing import Iterator
 
 import jsonschema
 import pytest
@@ -184,25 +183,6 @@ def test_no_warning_for_a_clean_document(road: krstv.StorageVariableContainer) -
 EXAMPLE = ROOT / "examples" / "definitions.json"
 INVALID = json.loads((ROOT / "tests" / "json" / "invalid-documents.json").read_text("utf-8"))
 SCHEMAS = {"definitions": krstv.definitions_schema(), "values": krstv.values_schema()}
-
-
-@pytest.fixture(scope="module")
-def example() -> Iterator[krstv.StorageVariableContainer]:
-    """The example program's variables, read from its document with its kinds registered."""
-    import importlib.util
-
-    found = importlib.util.spec_from_file_location("demo", ROOT / "examples" / "python" / "demo.py")
-    assert found is not None and found.loader is not None
-    demo = importlib.util.module_from_spec(found)
-    found.loader.exec_module(demo)
-    for id, text in demo.TEXTS.items():
-        krstv.set_text(id, text)
-    registrations = demo.register_kinds()
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", krstv.DefinitionWarning)  # Stop's mask, on purpose
-        yield krstv.load_definitions(EXAMPLE)
-    for r in registrations:
-        r.close()
 
 
 def test_the_example_document_reads_and_validates(

@@ -10,7 +10,7 @@ import pathlib
 import re
 import subprocess
 import warnings
-from typing import Any, Iterator
+from typing import Any
 
 import pytest
 
@@ -29,25 +29,6 @@ def definitions(*variables: str) -> str:
 def user(name: str = "T", scope: int = 1, value_type: str = "double", extra: str = "") -> str:
     return (f'{{"kind": "user", "name": "{name}", "scope": {scope}, '
             f'"valueType": "{value_type}"{extra}}}')
-
-
-@pytest.fixture(scope="module")
-def example() -> Iterator[krstv.StorageVariableContainer]:
-    """The example's variables, with the system kinds of the example program registered."""
-    import importlib.util
-
-    found = importlib.util.spec_from_file_location("demo", ROOT / "examples" / "python" / "demo.py")
-    assert found is not None and found.loader is not None
-    demo = importlib.util.module_from_spec(found)
-    found.loader.exec_module(demo)
-    for id, text in demo.TEXTS.items():
-        krstv.set_text(id, text)
-    registrations = demo.register_kinds()
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", krstv.DefinitionWarning)  # Stop's mask, on purpose
-        yield krstv.load_definitions(EXAMPLE)
-    for r in registrations:
-        r.close()
 
 
 # --- The same problems as the tool -----------------------------------------------------------
