@@ -1,7 +1,7 @@
 # Faults in the package's numpy and pandas functions (python/src/arrays.cpp,
 # python/krstv/_frames.py), caught by the Python suite of both builds.
 GROUP = "python/"
-TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo"]  # the suite runs the demo too
+TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo", "krstv", "krstv_demo_module"]  # the suite runs the demo too
 TESTS = "^(python_tests|python_tests_plain)$"
 A = "python/src/arrays.cpp"
 F = "python/krstv/_frames.py"

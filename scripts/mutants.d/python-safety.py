@@ -2,7 +2,7 @@
 # traversal of collected objects, the guard against uninitialised objects, the lookup of a
 # container's variable objects, pickling, the handle -1, and the errors of wrong arguments.
 GROUP = "python/"
-TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo"]
+TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo", "krstv", "krstv_demo_module"]
 TESTS = "^python_tests(_plain)?$"
 
 COLLECTION = "python/src/collection.cpp"

@@ -1,7 +1,7 @@
 # Faults in the conversions of Value to and from Python's own objects (python/src/values.cpp),
 # caught by the suite of tests/ in both builds of the extension (direct path and plain).
 GROUP = "python/"
-TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo"]
+TARGETS = ["krstv_python", "krstv_python_plain", "krstv_demo", "krstv", "krstv_demo_module"]
 TESTS = "^python_tests(_plain)?$"
 
 VALUES = "python/src/values.cpp"
