@@ -492,8 +492,11 @@ TEST(KRStvJsonClosureTest, ALoneHighSurrogateBeforeALoneLowOneReadsBackAsThePair
     stvs.AddStv(KRStvStorageVariablesFactory::CreateUserDefinedVariable(
         Stv::Properties(lone, L"", static_cast<Stv::EScope>(1), Stv::eVtInt, true, true)));
     const std::string document = KRStvJsonWriter::WriteDefinitions(stvs);
-    EXPECT_NE(document.find("\"name\": \"\\uDBFF\\uDC00\""), std::string::npos)
-        << ShowDocument(document);
+    // Escaped as two lone surrogates where wchar_t holds code points, written as the character
+    // itself (UTF-8) where the two units are a pair.
+    const char* const written =
+        sizeof(wchar_t) == 4 ? "\"name\": \"\\uDBFF\\uDC00\"" : "\"name\": \"\xF4\x8F\xB0\x80\"";
+    EXPECT_NE(document.find(written), std::string::npos) << ShowDocument(document);
     KRStvStorageVariableContainer back;
     std::vector<KRStvJsonProblem> problems;
     ASSERT_TRUE(KRStvJsonReader::ReadDefinitions(document, &back, &problems))
