@@ -118,9 +118,13 @@ public:
         // variable, whose memory a new one may have taken): a wrapper names the entry, and must
         // be of the kind of the variable there now.
         KRStvStorageVariable* now = m_state->m_container.GetStv(h.value);
-        const std::unique_ptr<PyVar> nowWrapper = now != nullptr ? MakeWrapper(now) : nullptr;
-        if (m_state->m_live.count(h.value) != 0 || now == nullptr ||
-            typeid(*nowWrapper.get()) != kind) {
+        bool sameKind = false;
+        if (now != nullptr) {
+            const std::unique_ptr<PyVar> nowWrapper = MakeWrapper(now);
+            const PyVar& nowVar = *nowWrapper;
+            sameKind = typeid(nowVar) == kind;
+        }
+        if (m_state->m_live.count(h.value) != 0 || !sameKind) {
             var->m_left = true;
             var->m_state.reset();
             return Get(h);
