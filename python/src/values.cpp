@@ -311,12 +311,12 @@ py::object Number(const KRStvValue& v, const char* name, PyObject* (*to)(PyObjec
     return Steal(to(Native(v).ptr()));
 }
 
-// format(self, spec) through the methods of `self`, which a subclass may override.
-py::object FormatSpec(const py::object& self, const py::str& spec) {
-    if (PyUnicode_GET_LENGTH(spec.ptr()) == 0) {
+// format(self, format_spec) through the methods of `self`, which a subclass may override.
+py::object FormatSpec(const py::object& self, const py::str& format_spec) {
+    if (PyUnicode_GET_LENGTH(format_spec.ptr()) == 0) {
         return py::str(self);
     }
-    return Steal(PyObject_Format(self.attr("to_python")().ptr(), spec.ptr()));
+    return Steal(PyObject_Format(self.attr("to_python")().ptr(), format_spec.ptr()));
 }
 
 }  // namespace

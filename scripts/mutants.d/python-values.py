@@ -51,8 +51,8 @@ FAULTS = [
     ("values: INT_OR_NONE not a number", VALUES,
      [("        case Stv::eVtIntOrNone:\n        case Stv::eVtDouble:\n            break;",
        "        case Stv::eVtDouble:\n            break;")], False),
-    ("values: the empty format spec goes to to_python()", VALUES,
-     [("if (PyUnicode_GET_LENGTH(spec.ptr()) == 0) {", "if (false) {")], False),
+    ("values: the empty format_spec goes to to_python()", VALUES,
+     [("if (PyUnicode_GET_LENGTH(format_spec.ptr()) == 0) {", "if (false) {")], False),
     # errors
     ("values: TypeError for a naive datetime", VALUES,
      [("Raise(PyExc_ValueError,\n                  py::str(\"{!r} is naive",
