@@ -410,24 +410,14 @@ private:
 bool KRStvJsonReader::ReadDefinitions(std::string_view document,
                                       KRStvStorageVariableContainer* pStvs,
                                       std::vector<KRStvJsonProblem>* pProblems) {
-    for (const bool hide : {false, true}) {
-        ReadContext context(document, pProblems);
-        DocumentParser parser(document, &context);
-        parser.Prepare(hide);
-        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
-        VariableReader reader(&nodes, &context, pStvs != nullptr, document.size());
-        parser.Parse(Stv::detail::kFormatDefinitions, "variables", &reader);
-        if (parser.MustHideHugeNumbers()) {
-            continue;
-        }
-        context.Finish();
-        if (context.HasError()) {
-            return false;
-        }
-        if (pStvs != nullptr) {
-            reader.Commit(pStvs);
-        }
-        return true;
-    }
-    return false;  // the second read hides them
+    return Stv::detail::ReadDocument(
+        document, Stv::detail::kFormatDefinitions, "variables", pProblems,
+        [&](NodeReader* nodes, ReadContext* context) {
+            return VariableReader(nodes, context, pStvs != nullptr, document.size());
+        },
+        [&](VariableReader& reader) {
+            if (pStvs != nullptr) {
+                reader.Commit(pStvs);
+            }
+        });
 }

@@ -384,6 +384,33 @@ private:
     ReadContext* m_context;
 };
 
+// The read of a document of `format` whose elements are in `arrayName`: the element reader that
+// `makeReader(NodeReader*, ReadContext*)` makes takes them, and `commit(reader)` keeps what it
+// read when there was no error (true then). A document with a number beyond a double is read a
+// second time, with a fresh context and reader, such numbers hidden from the parser.
+template <typename MakeReader, typename Commit>
+bool ReadDocument(std::string_view document, std::string_view format, std::string_view arrayName,
+                  std::vector<KRStvJsonProblem>* pProblems, MakeReader makeReader, Commit commit) {
+    for (const bool hide : {false, true}) {
+        ReadContext context(document, pProblems);
+        DocumentParser parser(document, &context);
+        parser.Prepare(hide);
+        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
+        auto reader = makeReader(&nodes, &context);
+        parser.Parse(format, arrayName, &reader);
+        if (parser.MustHideHugeNumbers()) {
+            continue;
+        }
+        context.Finish();
+        if (context.HasError()) {
+            return false;
+        }
+        commit(reader);
+        return true;
+    }
+    return false;  // the second read hides them
+}
+
 }  // namespace Stv::detail
 
 #endif  // KRSTVJSON_READER_SYNTAX_H_

@@ -155,21 +155,15 @@ private:
 bool ReadValuesImpl(std::string_view document, const KRStvStorageVariableContainer& stvs,
                     const KRStvKeyMapping* pMapping, std::vector<KRStvJsonValue>* pValues,
                     std::vector<KRStvJsonProblem>* pProblems) {
-    for (const bool hide : {false, true}) {
-        ReadContext context(document, pProblems);
-        DocumentParser parser(document, &context);
-        parser.Prepare(hide);
-        NodeReader nodes(parser.GetBuffer(), document, parser.GetEscapes(), &context);
-        ValueReader reader(&nodes, &context, stvs, pMapping);
-        parser.Parse(Stv::detail::kFormatValues, "values", &reader);
-        if (parser.MustHideHugeNumbers()) {
-            continue;
-        }
-        context.Finish();
-        if (context.HasError()) {
-            return false;
-        }
-        if (pValues != nullptr) {
+    return Stv::detail::ReadDocument(
+        document, Stv::detail::kFormatValues, "values", pProblems,
+        [&](NodeReader* nodes, ReadContext* context) {
+            return ValueReader(nodes, context, stvs, pMapping);
+        },
+        [&](ValueReader& reader) {
+            if (pValues == nullptr) {
+                return;
+            }
             std::vector<KRStvJsonValue>& values = reader.GetValues();
             if (pValues->empty()) {
                 *pValues = std::move(values);
@@ -177,10 +171,7 @@ bool ReadValuesImpl(std::string_view document, const KRStvStorageVariableContain
                 pValues->insert(pValues->end(), std::make_move_iterator(values.begin()),
                                 std::make_move_iterator(values.end()));
             }
-        }
-        return true;
-    }
-    return false;  // the second read hides them
+        });
 }
 
 }  // namespace
