@@ -13,6 +13,9 @@ PLAIN_COMPILERS ?= gcc clang
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
+# The preset whose Python package Sphinx reads for the Python reference; `make test` gives it
+# dev, which it has built already (release where dev is not among its presets).
+DOCS_PYTHON_PRESET ?= release
 # Seconds of `make torture` on each build of the Python extension.
 TORTURE_SECONDS ?= 600
 
@@ -33,7 +36,7 @@ test: deps
 	done
 	@$(MAKE) --no-print-directory plain
 	@$(MAKE) --no-print-directory fuzz-smoke
-	@$(MAKE) --no-print-directory docs-test
+	@$(MAKE) --no-print-directory docs-test DOCS_PYTHON_PRESET=$(if $(filter dev,$(PRESETS_TEST)),dev,release)
 	@$(MAKE) --no-print-directory abi-check check-packages
 
 # The whole tree (library, tests, benchmarks, examples) built without a preset in Release with
@@ -66,9 +69,9 @@ docs: deps
 	          echo "STRIP_FROM_PATH += $$i"; echo "STRIP_FROM_INC_PATH += $$i"; \
 	      done; } | doxygen -
 	@echo "=== docs: Python ==="
-	cmake --preset release
-	cmake --build --preset release --target krstv_python
-	env -u LD_LIBRARY_PATH PYTHONPATH=build/release/python PYTHONDONTWRITEBYTECODE=1 \
+	cmake --preset $(DOCS_PYTHON_PRESET)
+	cmake --build --preset $(DOCS_PYTHON_PRESET) --target krstv_python
+	env -u LD_LIBRARY_PATH PYTHONPATH=build/$(DOCS_PYTHON_PRESET)/python PYTHONDONTWRITEBYTECODE=1 \
 	    /usr/bin/python3 -m sphinx -b html -E -W --keep-going -q -d build/docs/python-doctrees \
 	    docs/python build/docs/html/python
 

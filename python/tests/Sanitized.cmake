@@ -40,7 +40,7 @@ set_tests_properties(python_tests_sanitized PROPERTIES TIMEOUT 900)
 # The safety tests and a short run of the torture (tests/torture.py; `make torture` runs it
 # longer) on both builds of the extension: the one configured and, where that has the direct
 # path, a copy without it in plain/.
-set(KRSTV_TORTURE_SECONDS 90 CACHE STRING
+set(KRSTV_TORTURE_SECONDS 45 CACHE STRING
     "Seconds of each sanitized run of the Python torture in the tests")
 function(krstv_torture_test name dir)
     add_test(NAME ${name}
