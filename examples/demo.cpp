@@ -187,8 +187,8 @@ std::vector<Input> BuiltInSample(const KRStvStorageVariableContainer& stvs) {
 }
 
 // The road, steps 4 to 7, for every input: check the text, which makes the value and its
-// display text in one reading, and keep what was accepted. Returns how many inputs could not be checked for
-// want of memory (each one is reported).
+// display text in one reading, and keep what was accepted. Returns how many inputs could not be
+// checked for want of memory (each one is reported).
 std::int32_t CheckKeepAndFormat(const KRStvStorageVariableContainer& stvs,
                                 const std::vector<Input>& inputs) {
     KRStvValueContainer values;

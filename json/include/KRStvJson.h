@@ -116,13 +116,13 @@ public:
     /// user, stream or physical stream variable: pointers relative to the variable ("/range"),
     /// no positions. No errors: a definition holds nothing a document cannot say. Warnings, for
     /// what the library holds but will not do what it seems to: scope 0, a value type without a
-    /// name, the value type or predefinition type "invalid", an inverted range or a NaN bound, a precision
-    /// outside -1 to 99 (what the number formatter takes), NaN among the numbers of a double's
-    /// list (it equals no number), predefined strings, numbers or a range that neither the value
-    /// type's checker nor its formatter reads, a list of doubles without labels, predefinition
-    /// type "range" without a range, a boolean without exactly two labels, a mask on a value
-    /// type without masks, a time or duration mask that the formatter refuses (it writes such a
-    /// mask as it stands).
+    /// name, the value type or predefinition type "invalid", an inverted range or a NaN bound, a
+    /// precision outside -1 to 99 (what the number formatter takes), NaN among the numbers of a
+    /// double's list (it equals no number), predefined strings, numbers or a range that neither the
+    /// value type's checker nor its formatter reads, a list of doubles without labels,
+    /// predefinition type "range" without a range, a boolean without exactly two labels, a mask on
+    /// a value type without masks, a time or duration mask that the formatter refuses (it writes
+    /// such a mask as it stands).
     static std::vector<KRStvJsonProblem> CheckProperties(const Stv::Properties& properties);
 };
 
