@@ -431,43 +431,51 @@ TEST(KRStvValueCheckerContainerTest, CheckTextOfANullVariable) {
               Stv::eCheckNoVariable);
 }
 
+// Texts at the edges of what the parsers of every value type take.
+std::vector<std::wstring> EdgeTexts() {
+    return {L"",
+            L"0",
+            L"-0",
+            L"1",
+            L"5",
+            L"+3",
+            L"0042",
+            L"-2147483648",
+            L"2147483647",
+            L"2147483648",
+            L"1e308",
+            L"1e309",
+            L"-inf",
+            L"nan",
+            L"4.9e-324",
+            L"0x10",
+            L" 1",
+            L"true",
+            L"FALSE",
+            L"Auto",
+            L"auto",
+            L"2026-03-01T08:30:00Z",
+            L"2026-02-30T08:00:00",
+            L"0001-01-01T00:00:00Z",
+            L"9999-12-31T23:59:59.9999999Z",
+            L"1969-12-31T23:59:59.5-14:00",
+            L"1.02:00:00",
+            L"-1.00:30:00",
+            L"10675199.02:48:05.4775807",
+            L"-10675199.02:48:05.4775808",
+            L"99999999.00:00:00",
+            L"\u00c4\u0308",
+            L"2.50",
+            L"-1e6",
+            L"1e6",
+            L"1000000.001",
+            L"@-900000000000000000"};
+}
+
 // CheckText reads the text once; it must still decide exactly as the three calls it stands
 // for, on every value type and on texts at the edges of what the parsers take.
 TEST(KRStvValueCheckerContainerTest, CheckTextEqualsIsTypeThenTheValueThenCheck) {
-    const std::wstring texts[] = {
-        L"",
-        L"0",
-        L"-0",
-        L"1",
-        L"5",
-        L"+3",
-        L"0042",
-        L"-2147483648",
-        L"2147483647",
-        L"2147483648",
-        L"1e308",
-        L"1e309",
-        L"-inf",
-        L"nan",
-        L"4.9e-324",
-        L"0x10",
-        L" 1",
-        L"true",
-        L"FALSE",
-        L"Auto",
-        L"auto",
-        L"2026-03-01T08:30:00Z",
-        L"2026-02-30T08:00:00",
-        L"0001-01-01T00:00:00Z",
-        L"9999-12-31T23:59:59.9999999Z",
-        L"1969-12-31T23:59:59.5-14:00",
-        L"1.02:00:00",
-        L"-1.00:30:00",
-        L"10675199.02:48:05.4775807",
-        L"-10675199.02:48:05.4775808",
-        L"99999999.00:00:00",
-        L"\u00c4\u0308",
-    };
+    const std::vector<std::wstring> texts = EdgeTexts();
     const KRStvValueCheckerContainer* checkers = KRStvValueCheckerContainer::Instance();
     for (const std::int32_t type : KRTest::TypeNumbersAndNeighbours()) {
         const KRStvUserDefinedVariable variable = RestrictedVariable(type);
@@ -517,38 +525,7 @@ KRStvUserDefinedVariable DisplayVariable(Stv::EValueType type) {
 
 // Texts of every value type, at the edges and at random (the same seed every run).
 std::vector<std::wstring> DisplayTexts() {
-    std::vector<std::wstring> texts = {L"",
-                                       L"0",
-                                       L"-0",
-                                       L"1",
-                                       L"+3",
-                                       L"0042",
-                                       L"-2147483648",
-                                       L"2147483648",
-                                       L"2.50",
-                                       L"1e308",
-                                       L"1e309",
-                                       L"-1e6",
-                                       L"1e6",
-                                       L"1000000.001",
-                                       L"-inf",
-                                       L"nan",
-                                       L"4.9e-324",
-                                       L"0x10",
-                                       L" 1",
-                                       L"true",
-                                       L"FALSE",
-                                       L"Auto",
-                                       L"auto",
-                                       L"2026-03-01T08:30:00Z",
-                                       L"2026-02-30T08:00:00",
-                                       L"0001-01-01T00:00:00Z",
-                                       L"9999-12-31T23:59:59.9999999Z",
-                                       L"@-900000000000000000",
-                                       L"1.02:00:00",
-                                       L"-1.00:30:00",
-                                       L"-10675199.02:48:05.4775808",
-                                       L"\u00c4\u0308"};
+    std::vector<std::wstring> texts = EdgeTexts();
     std::mt19937 random(20270103);
     const std::wstring alphabet = L"0123456789+-.:eETZ@ aflnrstu";
     for (int i = 0; i < 400; ++i) {
